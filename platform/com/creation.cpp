@@ -1,0 +1,278 @@
+#include "com/creation.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "com/module.h"
+#include "registry/registry.h"
+#include "text/wtext.h"
+
+namespace platform::com {
+namespace {
+
+struct ApartmentState {
+  Apartment kind = Apartment::kNone;
+  int count = 0;
+};
+thread_local ApartmentState t_apartment;
+
+std::mutex& BuiltinMutex() {
+  static std::mutex m;
+  return m;
+}
+std::vector<BuiltinClass>& Builtins() {
+  static std::vector<BuiltinClass> table;
+  return table;
+}
+
+std::string RealPath(const std::string& path) {
+  char buf[PATH_MAX];
+  return realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+const std::string& PlatformPath() {
+  static const std::string path = RealPath(ModulePathOf(reinterpret_cast<const void*>(&CoCreateInstance)));
+  return path;
+}
+
+// Loaded libraries by path; they are never unloaded.
+void* LoadLibrary(const std::string& path) {
+  static std::mutex m;
+  static std::map<std::string, void*> loaded;
+  std::lock_guard<std::mutex> lock(m);
+  auto it = loaded.find(path);
+  if (it != loaded.end()) return it->second;
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (handle != nullptr) loaded[path] = handle;
+  return handle;
+}
+
+std::wstring ClsidKey(REFCLSID clsid) { return L"CLSID\\" + GuidToString(clsid); }
+
+HRESULT BuiltinClassObject(REFCLSID clsid, REFIID iid, void** object) {
+  CreatorFunction create = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(BuiltinMutex());
+    for (const BuiltinClass& b : Builtins()) {
+      if (b.registration.clsid == clsid) create = b.create;
+    }
+  }
+  if (create == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
+  ClassFactory* factory = ClassFactory::Create(create);
+  if (factory == nullptr) return E_OUTOFMEMORY;
+  HRESULT hr = factory->QueryInterface(iid, object);
+  factory->Release();
+  return hr;
+}
+
+LSTATUS SetDefault(const std::wstring& key, const std::wstring& text) {
+  return registry::WriteString(HKEY_CLASSES_ROOT, key, L"", text);
+}
+
+}  // namespace
+
+Apartment CurrentApartment() { return t_apartment.kind; }
+
+std::string ModulePathOf(const void* address_in_module) {
+  Dl_info info{};
+  if (dladdr(address_in_module, &info) == 0 || info.dli_fname == nullptr) return {};
+  return info.dli_fname;
+}
+
+HRESULT RegisterClasses(const std::string& library_path, std::span<const ClassRegistration> classes) {
+  const std::wstring path = Utf8ToWide(RealPath(library_path));
+  for (const ClassRegistration& c : classes) {
+    const std::wstring clsid_text = GuidToString(c.clsid);
+    const std::wstring key = ClsidKey(c.clsid);
+    const std::wstring description = c.description ? c.description : L"";
+    bool ok = SetDefault(key, description) == ERROR_SUCCESS &&
+              SetDefault(key + L"\\InprocServer32", path) == ERROR_SUCCESS &&
+              registry::WriteString(HKEY_CLASSES_ROOT, key + L"\\InprocServer32", L"ThreadingModel",
+                                    c.threading_model ? c.threading_model : L"Apartment") == ERROR_SUCCESS;
+    if (ok && c.programmable) ok = SetDefault(key + L"\\Programmable", L"") == ERROR_SUCCESS;
+    if (ok && c.progid) {
+      ok = SetDefault(key + L"\\ProgID", c.progid) == ERROR_SUCCESS &&
+           SetDefault(c.progid, description) == ERROR_SUCCESS &&
+           SetDefault(std::wstring(c.progid) + L"\\CLSID", clsid_text) == ERROR_SUCCESS;
+    }
+    if (ok && c.version_independent) {
+      ok = SetDefault(key + L"\\VersionIndependentProgID", c.version_independent) == ERROR_SUCCESS &&
+           SetDefault(c.version_independent, description) == ERROR_SUCCESS &&
+           SetDefault(std::wstring(c.version_independent) + L"\\CLSID", clsid_text) == ERROR_SUCCESS;
+      if (ok && c.progid) {
+        ok = SetDefault(std::wstring(c.version_independent) + L"\\CurVer", c.progid) == ERROR_SUCCESS;
+      }
+    }
+    if (!ok) return REGDB_E_WRITEREGDB;
+  }
+  return S_OK;
+}
+
+HRESULT UnregisterClasses(std::span<const ClassRegistration> classes) {
+  for (const ClassRegistration& c : classes) {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, ClsidKey(c.clsid).c_str());
+    if (c.progid) RegDeleteTreeW(HKEY_CLASSES_ROOT, c.progid);
+    if (c.version_independent) RegDeleteTreeW(HKEY_CLASSES_ROOT, c.version_independent);
+  }
+  return S_OK;
+}
+
+HRESULT RegisterTypeLibrary(const std::string& library_path, REFGUID libid, const wchar_t* help_string,
+                            const wchar_t* version) {
+  const std::wstring key = L"TypeLib\\" + GuidToString(libid) + L"\\" + version;
+  const bool ok = SetDefault(key, help_string ? help_string : L"") == ERROR_SUCCESS &&
+                  SetDefault(key + L"\\0\\linux64", Utf8ToWide(RealPath(library_path))) == ERROR_SUCCESS &&
+                  SetDefault(key + L"\\FLAGS", L"0") == ERROR_SUCCESS;
+  return ok ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT UnregisterTypeLibrary(REFGUID libid) {
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"TypeLib\\" + GuidToString(libid)).c_str());
+  return S_OK;
+}
+
+void AddBuiltinClass(const BuiltinClass& builtin) {
+  std::lock_guard<std::mutex> lock(BuiltinMutex());
+  for (BuiltinClass& b : Builtins()) {
+    if (b.registration.clsid == builtin.registration.clsid) {
+      b = builtin;
+      return;
+    }
+  }
+  Builtins().push_back(builtin);
+}
+
+HRESULT RegisterBuiltinClasses() {
+  std::vector<ClassRegistration> regs;
+  {
+    std::lock_guard<std::mutex> lock(BuiltinMutex());
+    for (const BuiltinClass& b : Builtins()) regs.push_back(b.registration);
+  }
+  return RegisterClasses(PlatformPath(), regs);
+}
+
+HRESULT RegisterServerLibrary(const std::string& path, bool unregister) {
+  void* handle = LoadLibrary(path);
+  if (handle == nullptr) return CO_E_DLLNOTFOUND;
+  auto fn = reinterpret_cast<DllRegisterServerFunction>(
+      dlsym(handle, unregister ? "DllUnregisterServer" : "DllRegisterServer"));
+  if (fn == nullptr) return CO_E_ERRORINDLL;
+  return fn();
+}
+
+HRESULT ModuleGetClassObject(std::span<const ModuleClass> classes, REFCLSID clsid, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  for (const ModuleClass& c : classes) {
+    if (c.registration.clsid != clsid) continue;
+    ClassFactory* factory = ClassFactory::Create(c.create);
+    if (factory == nullptr) return E_OUTOFMEMORY;
+    HRESULT hr = factory->QueryInterface(iid, object);
+    factory->Release();
+    return hr;
+  }
+  return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT ModuleRegister(std::span<const ModuleClass> classes, const void* address_in_module) {
+  std::vector<ClassRegistration> regs;
+  for (const ModuleClass& c : classes) regs.push_back(c.registration);
+  return RegisterClasses(ModulePathOf(address_in_module), regs);
+}
+
+HRESULT ModuleUnregister(std::span<const ModuleClass> classes) {
+  std::vector<ClassRegistration> regs;
+  for (const ModuleClass& c : classes) regs.push_back(c.registration);
+  return UnregisterClasses(regs);
+}
+
+}  // namespace platform::com
+
+using platform::com::Apartment;
+
+HRESULT CoInitializeEx(void*, DWORD coinit) {
+  auto& state = platform::com::t_apartment;
+  const Apartment wanted =
+      (coinit & COINIT_APARTMENTTHREADED) ? Apartment::kSingleThreaded : Apartment::kMultithreaded;
+  if (state.count > 0 && state.kind != wanted) return RPC_E_CHANGED_MODE;
+  state.kind = wanted;
+  return state.count++ == 0 ? S_OK : S_FALSE;
+}
+
+HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
+
+void CoUninitialize() {
+  auto& state = platform::com::t_apartment;
+  if (state.count == 0) return;
+  if (--state.count == 0) state.kind = Apartment::kNone;
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if ((context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0) return REGDB_E_CLASSNOTREG;
+  std::wstring path;
+  if (!platform::registry::ReadString(HKEY_CLASSES_ROOT, platform::com::ClsidKey(clsid) + L"\\InprocServer32", L"",
+                                      &path) ||
+      path.empty()) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  const std::string narrow = platform::com::RealPath(platform::WideToUtf8(path));
+  if (narrow == platform::com::PlatformPath()) return platform::com::BuiltinClassObject(clsid, iid, object);
+  void* handle = platform::com::LoadLibrary(narrow);
+  if (handle == nullptr) return CO_E_DLLNOTFOUND;
+  auto get = reinterpret_cast<DllGetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
+  if (get == nullptr) return CO_E_ERRORINDLL;
+  return get(clsid, iid, object);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  IClassFactory* factory = nullptr;
+  HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+  if (FAILED(hr)) return hr;
+  hr = factory->CreateInstance(outer, iid, object);
+  factory->Release();
+  return hr;
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* clsid) {
+  if (progid == nullptr || clsid == nullptr) return E_INVALIDARG;
+  std::wstring name = progid;
+  for (int hop = 0; hop < 2; ++hop) {
+    std::wstring text;
+    if (platform::registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CLSID", L"", &text)) {
+      return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+    }
+    std::wstring current;
+    if (!platform::registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CurVer", L"", &current)) break;
+    name = current;
+  }
+  return CO_E_CLASSSTRING;
+}
+
+void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }
+void CoTaskMemFree(void* block) { std::free(block); }
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progid) {
+  if (progid == nullptr) return E_INVALIDARG;
+  *progid = nullptr;
+  std::wstring text;
+  if (!platform::registry::ReadString(HKEY_CLASSES_ROOT, platform::com::ClsidKey(clsid) + L"\\ProgID", L"", &text)) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  auto* out = static_cast<wchar_t*>(CoTaskMemAlloc((text.size() + 1) * sizeof(wchar_t)));
+  if (out == nullptr) return E_OUTOFMEMORY;
+  std::wmemcpy(out, text.c_str(), text.size() + 1);
+  *progid = out;
+  return S_OK;
+}
+
+HRESULT OleRun(IUnknown* object) { return object ? S_OK : E_INVALIDARG; }

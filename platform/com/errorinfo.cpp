@@ -1,0 +1,60 @@
+#include "com/errorinfo.h"
+
+#include "com/bstr.h"
+#include "com/object.h"
+
+namespace platform::com {
+namespace {
+
+class CErrorInfo final : public ComObject<CErrorInfo, IErrorInfo> {
+ public:
+  CErrorInfo(std::wstring description, std::wstring source)
+      : description_(std::move(description)), source_(std::move(source)) {}
+  HRESULT GetGUID(GUID* guid) override {
+    if (guid == nullptr) return E_POINTER;
+    *guid = GUID_NULL;
+    return S_OK;
+  }
+  HRESULT GetSource(BSTR* source) override { return Copy(source_, source); }
+  HRESULT GetDescription(BSTR* description) override { return Copy(description_, description); }
+
+ private:
+  static HRESULT Copy(const std::wstring& text, BSTR* out) {
+    if (out == nullptr) return E_POINTER;
+    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+    return *out ? S_OK : E_OUTOFMEMORY;
+  }
+  std::wstring description_;
+  std::wstring source_;
+};
+
+thread_local IErrorInfo* t_error_info = nullptr;
+
+}  // namespace
+
+IErrorInfo* CreateErrorInfoObject(const std::wstring& description, const std::wstring& source) {
+  return CErrorInfo::Create(description, source);
+}
+
+HRESULT ReportError(const std::wstring& description, HRESULT hr, const std::wstring& source) {
+  IErrorInfo* info = CreateErrorInfoObject(description, source);
+  SetErrorInfo(0, info);
+  if (info) info->Release();
+  return hr;
+}
+
+}  // namespace platform::com
+
+HRESULT SetErrorInfo(ULONG, IErrorInfo* info) {
+  if (info) info->AddRef();
+  if (IErrorInfo* old = platform::com::t_error_info) old->Release();
+  platform::com::t_error_info = info;
+  return S_OK;
+}
+
+HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
+  if (info == nullptr) return E_INVALIDARG;
+  *info = platform::com::t_error_info;
+  platform::com::t_error_info = nullptr;
+  return *info ? S_OK : S_FALSE;
+}
