@@ -12,6 +12,7 @@
 #include "com/module.h"
 #include "registry/registry.h"
 #include "text/wtext.h"
+#include "win32/messages.h"
 
 namespace platform::com {
 namespace {
@@ -196,13 +197,18 @@ HRESULT ModuleUnregister(std::span<const ModuleClass> classes) {
 
 using platform::com::Apartment;
 
+// A single-threaded apartment is served by its thread's message loop: entering
+// one creates the thread's queue, so that calls and window messages posted to
+// it before its loop runs are kept; leaving it drops the calls still queued.
 HRESULT CoInitializeEx(void*, DWORD coinit) {
   auto& state = platform::com::t_apartment;
   const Apartment wanted =
       (coinit & COINIT_APARTMENTTHREADED) ? Apartment::kSingleThreaded : Apartment::kMultithreaded;
   if (state.count > 0 && state.kind != wanted) return RPC_E_CHANGED_MODE;
   state.kind = wanted;
-  return state.count++ == 0 ? S_OK : S_FALSE;
+  if (state.count++ > 0) return S_FALSE;
+  if (wanted == Apartment::kSingleThreaded) platform::EnsureMessageQueue();
+  return S_OK;
 }
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
@@ -210,7 +216,10 @@ HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_AP
 void CoUninitialize() {
   auto& state = platform::com::t_apartment;
   if (state.count == 0) return;
-  if (--state.count == 0) state.kind = Apartment::kNone;
+  if (--state.count > 0) return;
+  const bool was_sta = state.kind == Apartment::kSingleThreaded;
+  state.kind = Apartment::kNone;
+  if (was_sta) platform::DiscardPostedCalls();
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {

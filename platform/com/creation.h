@@ -23,7 +23,9 @@ enum COINIT : DWORD {
 
 // Marks the calling thread as a member of a single-threaded or the
 // multithreaded apartment: S_OK the first time, S_FALSE when already in the
-// same kind, RPC_E_CHANGED_MODE when in the other kind.
+// same kind, RPC_E_CHANGED_MODE when in the other kind. A single-threaded
+// apartment's thread has its message queue from then on; its message loop
+// serves the window messages and calls posted to it.
 HRESULT CoInitializeEx(void* reserved, DWORD coinit);
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "text/wtext.h"
@@ -25,6 +26,13 @@ std::wstring AppDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
   const char* home = std::getenv("HOME");
   return Utf8ToWide(std::string(home ? home : "/tmp") + "/.local/share");
+}
+
+std::wstring RuntimeDirectory() {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
+  const std::string dir = "/tmp/cti-runtime-" + std::to_string(getuid());
+  mkdir(dir.c_str(), 0700);
+  return Utf8ToWide(dir);
 }
 
 bool CreateDirectories(const std::wstring& path) {

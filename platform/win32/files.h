@@ -17,6 +17,9 @@ namespace platform {
 std::wstring CurrentDirectory();
 // The per-user application-data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::wstring AppDataDirectory();
+// The user's runtime folder for lock files: $XDG_RUNTIME_DIR, else a private
+// folder under /tmp.
+std::wstring RuntimeDirectory();
 // Creates the folder and its parents; true when it exists afterwards.
 bool CreateDirectories(const std::wstring& path);
 }  // namespace platform
