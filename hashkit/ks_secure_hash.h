@@ -5,8 +5,8 @@
 #include "hashkit/hashkit.h"
 #include "hashkit/secure_hash.h"
 
-// Registered Apartment and aggregating the free-threaded marshaler in the
-// original: called directly on the caller's thread.
+// Registered Apartment with the free-threaded marshaler: called directly on
+// the caller's thread.
 class CKSSecureHash final : public platform::com::ComObject<CKSSecureHash, IKSSecureHash> {
  public:
   HRESULT GetSecureHash(BSTR text, BSTR nonce, BSTR* hashed) override;

@@ -5,8 +5,8 @@
 #include "tracelog/log_record.h"
 #include "tracelog/tracelog.h"
 
-// Registered Apartment and aggregating the free-threaded marshaler in the
-// original: called directly on the caller's thread.
+// Registered Apartment with the free-threaded marshaler: called directly on
+// the caller's thread.
 class CQVLogData final : public platform::com::ComObject<CQVLogData, IQVLogData> {
  public:
   HRESULT get_Source(BSTR* value) override;

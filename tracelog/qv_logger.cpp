@@ -67,8 +67,8 @@ HRESULT CQVLogger::CreateNewLog(BSTR folder, BSTR prefix) {
   return GuardedCall([&] {
     if (!logger_.SetFolder(BstrToAnsi(folder))) return E_INVALIDARG;
     logger_.SetPrefix(BstrToAnsi(prefix));
-    // Unlike the original, a file that could not be started is reported, so
-    // that a caller can leave logging off.
+    // A file that could not be started is reported, so that a caller can
+    // leave logging off.
     if (!logger_.CreateNewLog()) return platform::com::ReportError(L"The log file could not be started", E_FAIL);
     return S_OK;
   });

@@ -5,8 +5,8 @@
 #include "tracelog/event_logger.h"
 #include "tracelog/tracelog.h"
 
-// Registered Apartment and aggregating the free-threaded marshaler in the
-// original: called directly on the caller's thread.
+// Registered Apartment with the free-threaded marshaler: called directly on
+// the caller's thread.
 class CQVLogger final : public platform::com::ComObject<CQVLogger, IQVLogger> {
  public:
   HRESULT AddEvent(IQVLogData* log_data) override;

@@ -101,7 +101,7 @@ std::string CClientInfoStore::ReadStored(const std::wstring& name) const {
   }
   std::string bytes;
   if (type == REG_SZ) {
-    // Text: cipher text stored as text (the original form) ends at its first
+    // Text: cipher text stored as text (the older form) ends at its first
     // zero byte, as any text does.
     bytes = platform::WideToUtf8(std::wstring_view(buffer.data(), wcsnlen(buffer.data(), size / sizeof(wchar_t))));
   } else if (type == REG_BINARY) {

@@ -182,7 +182,7 @@ TEST_F(InfoStoreTest, CipherTextWithAZeroByteIsKeptWhole) {
 }
 
 TEST_F(InfoStoreTest, CipherTextStoredAsTextIsStillRead) {
-  // The original form: the cipher text as REG_SZ text up to its first zero
+  // The older form: the cipher text as REG_SZ text up to its first zero
   // byte. Here "abc" is the cipher text of RC4("abc").
   const std::string plain = Rc4(kDeployedPassPhrase, "abc");
   WriteRaw(HKEY_CURRENT_USER, L"password", REG_SZ, WideBytes(L"abc"));
