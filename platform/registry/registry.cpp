@@ -319,6 +319,8 @@ LSTATUS RegCloseKey(HKEY key) {
   return ERROR_SUCCESS;
 }
 
+LSTATUS RegFlushKey(HKEY key) { return CheckHandle(Db(), key); }
+
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, DWORD*, DWORD* type, BYTE* data, DWORD* data_size) {
   if (data != nullptr && data_size == nullptr) return ERROR_INVALID_PARAMETER;
   sqlite3* db = Db();

@@ -58,6 +58,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM access, P
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD reserved, LPWSTR key_class, DWORD options,
                         REGSAM access, void* security, PHKEY result, DWORD* disposition);
 LSTATUS RegCloseKey(HKEY key);
+// Every write is committed when it is made, so flushing only checks the handle.
+LSTATUS RegFlushKey(HKEY key);
 // value_name null or empty names the key's unnamed default value.
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* data_size);
