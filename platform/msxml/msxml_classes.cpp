@@ -2,6 +2,7 @@
 // class, so removing their keys makes them impossible to create.
 #include "com/creation.h"
 #include "msxml/dom_document.h"
+#include "msxml/xsl_template.h"
 
 namespace platform::msxml {
 namespace {
@@ -12,6 +13,8 @@ const com::BuiltinClass kClasses[] = {
     {{CLSID_FreeThreadedDOMDocument60, L"Msxml2.FreeThreadedDOMDocument.6.0", nullptr,
       L"Free Threaded XML DOM Document 6.0", L"Both"},
      &com::CreateComInstance<CDOMDocument>},
+    {{CLSID_XSLTemplate60, L"Msxml2.XSLTemplate.6.0", nullptr, L"XSL Template 6.0", L"Both"},
+     &com::CreateComInstance<CXSLTemplate>},
 };
 
 struct Registrar {

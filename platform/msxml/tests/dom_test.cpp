@@ -21,6 +21,7 @@ TEST(DomCreation, ClassesAreCreatedByProgIdAndRegisteredBoth) {
   const Case cases[] = {
       {L"Msxml2.DOMDocument.6.0", CLSID_DOMDocument60},
       {L"Msxml2.FreeThreadedDOMDocument.6.0", CLSID_FreeThreadedDOMDocument60},
+      {L"Msxml2.XSLTemplate.6.0", CLSID_XSLTemplate60},
   };
   for (const Case& c : cases) {
     CLSID clsid;
@@ -41,7 +42,7 @@ TEST(DomCreation, ClassesAreCreatedByProgIdAndRegisteredBoth) {
 }
 
 TEST(DomCreation, RemovedClassKeyMakesCreationFail) {
-  for (CLSID clsid : {CLSID_DOMDocument60, CLSID_FreeThreadedDOMDocument60}) {
+  for (CLSID clsid : {CLSID_DOMDocument60, CLSID_FreeThreadedDOMDocument60, CLSID_XSLTemplate60}) {
     ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidToString(clsid)).c_str()), ERROR_SUCCESS);
     ComPtr<IUnknown> object;
     EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.AsOut()), REGDB_E_CLASSNOTREG);
