@@ -80,8 +80,8 @@ const NameValueList& CQVOSSMessage::LoadXML(std::string_view text) {
   directoryAttributes.clear();
   directoryEntries.clear();
   try {
-    DocumentPtr document = Parse(text);
-    if (document) Walk(document->getDocumentElement());
+    const auto document = platform::xerces::ParseDocument(text, {.system_id = W(kWordKestrovaDocument)});
+    if (document) Walk(document->Root());
   } catch (...) {
     // The reader reports nothing outward: the caller sees what was read so far.
   }
@@ -246,21 +246,21 @@ void CQVOSSMessage::ReadUserService(const DOMElement* element) {
 
 std::string CQVOSSMessage::WriteDocument(const ResponseHead* head, const BodyWriter& body) const {
   try {
-    DocumentPtr document = NewDocument(W(kWordKestrovaDocument));
-    DOMElement* root = document->getDocumentElement();
-    SetAttribute(root, W(kWordProtocol), W(kWordOssp));
-    SetAttribute(root, W(kWordVersion), W(kWordVersion13));
-    DOMElement* client = AppendElement(root, W(kWordClientInfo));
-    AppendTextElement(client, W(kWordLoginId), clientInfo.loginId);
-    AppendTextElement(client, W(kWordClientData), clientInfo.clientData);
-    DOMElement* command = AppendElement(root, W(kWordCommand));
-    SetAttribute(command, W(kWordCommandType), commandName);
+    OutputDocument document(W(kWordKestrovaDocument));
+    DOMElement* root = document.Root();
+    document.SetAttribute(root, W(kWordProtocol), W(kWordOssp));
+    document.SetAttribute(root, W(kWordVersion), W(kWordVersion13));
+    DOMElement* client = document.AddElement(root, W(kWordClientInfo));
+    document.AddTextElement(client, W(kWordLoginId), clientInfo.loginId);
+    document.AddTextElement(client, W(kWordClientData), clientInfo.clientData);
+    DOMElement* command = document.AddElement(root, W(kWordCommand));
+    document.SetAttribute(command, W(kWordCommandType), commandName);
     if (head != nullptr) {
-      AppendTextElement(command, W(kWordTransactionId), head->transactionId);
-      AppendTextElement(command, W(kWordResult), head->result);
+      document.AddTextElement(command, W(kWordTransactionId), head->transactionId);
+      document.AddTextElement(command, W(kWordResult), head->result);
     }
-    body(AppendElement(command, W(kWordCommandData)));
-    return Serialize(*document);
+    body(document, document.AddElement(command, W(kWordCommandData)));
+    return document.Serialize();
   } catch (...) {
     throw std::runtime_error("unknown error occured while converting the object to XML");
   }

@@ -114,7 +114,7 @@ class CQVOSSMessage {
     const std::string& transactionId;
     const std::string& result;
   };
-  using BodyWriter = std::function<void(oss::xml::DOMElement* command_data)>;
+  using BodyWriter = std::function<void(oss::xml::OutputDocument& document, oss::xml::DOMElement* command_data)>;
   // Writes the provisioning document around the body; a response passes its
   // head. Any failure throws the writers' standard exception.
   std::string WriteDocument(const ResponseHead* head, const BodyWriter& body) const;

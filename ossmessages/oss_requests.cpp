@@ -25,30 +25,30 @@ bool Take(const NameValuePair& pair, std::initializer_list<Field> fields) {
   return false;
 }
 
-void AppendFields(DOMElement* parent, std::initializer_list<std::pair<Word, const std::string*>> fields) {
-  for (const auto& [word, value] : fields) AppendTextElement(parent, W(word), *value);
+void AppendFields(OutputDocument& doc, DOMElement* parent, std::initializer_list<std::pair<Word, const std::string*>> fields) {
+  for (const auto& [word, value] : fields) doc.AddTextElement(parent, W(word), *value);
 }
 
 // user > userId, then the entries of every user phone list.
-void WritePhoneListEntries(DOMElement* command_data, const PhoneListTable& lists, const std::string& user_id,
+void WritePhoneListEntries(OutputDocument& doc, DOMElement* command_data, const PhoneListTable& lists, const std::string& user_id,
                            bool with_call_ids) {
   for (const PhoneListRecord& list : lists.records) {
-    DOMElement* user = AppendElement(command_data, W(kWordUser));
-    AppendTextElement(user, W(kWordUserId), user_id);
+    DOMElement* user = doc.AddElement(command_data, W(kWordUser));
+    doc.AddTextElement(user, W(kWordUserId), user_id);
     for (const PhoneListEntryRecord& entry : list.entries) {
-      DOMElement* element = AppendElement(user, W(kWordPhoneListEntry));
-      AppendTextElement(element, W(kWordName), entry.name);
-      if (with_call_ids) AppendTextElement(element, W(kWordCallId), entry.callId);
+      DOMElement* element = doc.AddElement(user, W(kWordPhoneListEntry));
+      doc.AddTextElement(element, W(kWordName), entry.name);
+      if (with_call_ids) doc.AddTextElement(element, W(kWordCallId), entry.callId);
     }
   }
 }
 
-void WriteCallLogs(DOMElement* parent, Word list_name, const std::vector<CallInfoRecord>& calls) {
-  DOMElement* list = AppendElement(parent, W(list_name));
+void WriteCallLogs(OutputDocument& doc, DOMElement* parent, Word list_name, const std::vector<CallInfoRecord>& calls) {
+  DOMElement* list = doc.AddElement(parent, W(list_name));
   for (const CallInfoRecord& call : calls) {
-    DOMElement* info = AppendElement(list, W(kWordCallInfo));
-    AppendFields(info, {{kWordName, &call.name}, {kWordCallId, &call.callId}});
-    AppendFields(AppendElement(info, W(kWordDateTime)), {{kWordYear, &call.year},
+    DOMElement* info = doc.AddElement(list, W(kWordCallInfo));
+    AppendFields(doc, info, {{kWordName, &call.name}, {kWordCallId, &call.callId}});
+    AppendFields(doc, doc.AddElement(info, W(kWordDateTime)), {{kWordYear, &call.year},
                                                          {kWordMonth, &call.month},
                                                          {kWordDate, &call.date},
                                                          {kWordHour, &call.hour},
@@ -82,8 +82,8 @@ const char* RequestableServiceName(QVUserService service) {
 COSSRequestAuthentication::COSSRequestAuthentication() { commandName = W(kWordRequestAuthentication); }
 
 std::string COSSRequestAuthentication::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}});
   });
 }
 
@@ -95,8 +95,8 @@ COSSResponseAuthentication::COSSResponseAuthentication() { commandName = W(kWord
 
 std::string COSSResponseAuthentication::ToXML() const {
   const ResponseHead head{transactionId, result};
-  return WriteDocument(&head, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordLoginInfo)),
+  return WriteDocument(&head, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordLoginInfo)),
                  {{kWordLoginId, &loginId}, {kWordNonce, &nonce}, {kWordAlgorithm, &algorithm}});
   });
 }
@@ -114,8 +114,8 @@ bool COSSResponseAuthentication::SetValue(const NameValuePair& pair) {
 COSSRequestLogin::COSSRequestLogin() { commandName = W(kWordRequestLogin); }
 
 std::string COSSRequestLogin::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordPassword, &password}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordPassword, &password}});
   });
 }
 
@@ -127,8 +127,8 @@ COSSResponseLogin::COSSResponseLogin() { commandName = W(kWordRequestLogin); }
 
 std::string COSSResponseLogin::ToXML() const {
   const ResponseHead head{transactionId, result};
-  return WriteDocument(&head, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordLocale, &locale}});
+  return WriteDocument(&head, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordLocale, &locale}});
   });
 }
 
@@ -142,8 +142,8 @@ bool COSSResponseLogin::SetValue(const NameValuePair& pair) {
 COSSRequestLogout::COSSRequestLogout() { commandName = W(kWordRequestLogout); }
 
 std::string COSSRequestLogout::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordReason, &reason}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordLoginInfo)), {{kWordLoginId, &loginId}, {kWordReason, &reason}});
   });
 }
 
@@ -165,8 +165,8 @@ bool CUserIdResponse::SetValue(const NameValuePair& pair) {
 COSSRequestGetUserPhoneList::COSSRequestGetUserPhoneList() { commandName = W(kWordGetUserPhoneList); }
 
 std::string COSSRequestGetUserPhoneList::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordUser)), {{kWordUserId, &userId}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordUser)), {{kWordUserId, &userId}});
   });
 }
 
@@ -174,12 +174,12 @@ COSSResponseGetUserPhoneList::COSSResponseGetUserPhoneList() { commandName = W(k
 
 std::string COSSResponseGetUserPhoneList::ToXML() const {
   const ResponseHead head{transactionId, result};
-  return WriteDocument(&head, [&](DOMElement* data) {
+  return WriteDocument(&head, [&](OutputDocument& doc, DOMElement* data) {
     for (const PhoneListRecord& list : userPhoneLists.records) {
-      DOMElement* group = AppendElement(data, W(kWordGroup));
-      AppendTextElement(group, W(kWordUserId), list.ownerId);
+      DOMElement* group = doc.AddElement(data, W(kWordGroup));
+      doc.AddTextElement(group, W(kWordUserId), list.ownerId);
       for (const PhoneListEntryRecord& entry : list.entries) {
-        AppendFields(AppendElement(group, W(kWordPhoneListEntry)),
+        AppendFields(doc, doc.AddElement(group, W(kWordPhoneListEntry)),
                      {{kWordName, &entry.name}, {kWordCallId, &entry.callId}});
       }
     }
@@ -190,7 +190,7 @@ COSSRequestAddUserPhoneList::COSSRequestAddUserPhoneList() { commandName = W(kWo
 
 std::string COSSRequestAddUserPhoneList::ToXML() const {
   return WriteDocument(nullptr,
-                       [&](DOMElement* data) { WritePhoneListEntries(data, userPhoneLists, userId, true); });
+                       [&](OutputDocument& doc, DOMElement* data) { WritePhoneListEntries(doc, data, userPhoneLists, userId, true); });
 }
 
 COSSResponseAddUserPhoneList::COSSResponseAddUserPhoneList() { commandName = W(kWordAddUserPhoneList); }
@@ -199,7 +199,7 @@ COSSRequestDeleteUserPhoneList::COSSRequestDeleteUserPhoneList() { commandName =
 
 std::string COSSRequestDeleteUserPhoneList::ToXML() const {
   return WriteDocument(nullptr,
-                       [&](DOMElement* data) { WritePhoneListEntries(data, userPhoneLists, userId, false); });
+                       [&](OutputDocument& doc, DOMElement* data) { WritePhoneListEntries(doc, data, userPhoneLists, userId, false); });
 }
 
 COSSResponseDeleteUserPhoneList::COSSResponseDeleteUserPhoneList() { commandName = W(kWordDeleteUserPhoneList); }
@@ -207,8 +207,8 @@ COSSResponseDeleteUserPhoneList::COSSResponseDeleteUserPhoneList() { commandName
 COSSRequestGetUserCallLogs::COSSRequestGetUserCallLogs() { commandName = W(kWordGetUserCallLogs); }
 
 std::string COSSRequestGetUserCallLogs::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordUser)), {{kWordUserId, &userId}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordUser)), {{kWordUserId, &userId}});
   });
 }
 
@@ -216,12 +216,12 @@ COSSResponseGetUserCallLogs::COSSResponseGetUserCallLogs() { commandName = W(kWo
 
 std::string COSSResponseGetUserCallLogs::ToXML() const {
   const ResponseHead head{transactionId, result};
-  return WriteDocument(&head, [&](DOMElement* data) {
-    DOMElement* user = AppendElement(data, W(kWordUser));
-    AppendTextElement(user, W(kWordUserId), userId);
-    WriteCallLogs(user, kWordMissedCallLogs, missedCalls);
-    WriteCallLogs(user, kWordReceivedCallLogs, receivedCalls);
-    WriteCallLogs(user, kWordDialedCallLogs, dialedCalls);
+  return WriteDocument(&head, [&](OutputDocument& doc, DOMElement* data) {
+    DOMElement* user = doc.AddElement(data, W(kWordUser));
+    doc.AddTextElement(user, W(kWordUserId), userId);
+    WriteCallLogs(doc, user, kWordMissedCallLogs, missedCalls);
+    WriteCallLogs(doc, user, kWordReceivedCallLogs, receivedCalls);
+    WriteCallLogs(doc, user, kWordDialedCallLogs, dialedCalls);
   });
 }
 
@@ -230,8 +230,8 @@ std::string COSSResponseGetUserCallLogs::ToXML() const {
 COSSRequestGetUserList::COSSRequestGetUserList() { commandName = W(kWordGetUserList); }
 
 std::string COSSRequestGetUserList::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    AppendFields(AppendElement(data, W(kWordUser)), {{kWordGroupId, &groupId}});
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    AppendFields(doc, doc.AddElement(data, W(kWordUser)), {{kWordGroupId, &groupId}});
   });
 }
 
@@ -243,9 +243,9 @@ COSSResponseGetUserList::COSSResponseGetUserList() { commandName = W(kWordGetUse
 
 std::string COSSResponseGetUserList::ToXML() const {
   const ResponseHead head{transactionId, result};
-  return WriteDocument(&head, [&](DOMElement* data) {
+  return WriteDocument(&head, [&](OutputDocument& doc, DOMElement* data) {
     for (const UserInfoRecord& u : users) {
-      AppendFields(AppendElement(data, W(kWordUser)), {{kWordUserId, &u.userId},
+      AppendFields(doc, doc.AddElement(data, W(kWordUser)), {{kWordUserId, &u.userId},
                                                        {kWordServiceProviderId, &u.serviceProviderId},
                                                        {kWordGroupId, &u.groupId},
                                                        {kWordFirstName, &u.firstName},
@@ -268,13 +268,13 @@ bool COSSResponseGetUserList::SetValue(const NameValuePair& pair) {
 COSSRequestGetUserService::COSSRequestGetUserService() { commandName = W(kWordGetUserService); }
 
 std::string COSSRequestGetUserService::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    DOMElement* user = AppendElement(data, W(kWordUser));
-    AppendTextElement(user, W(kWordUserId), userId);
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    DOMElement* user = doc.AddElement(data, W(kWordUser));
+    doc.AddTextElement(user, W(kWordUserId), userId);
     for (QVUserService service : requestedServices) {
       const char* name = RequestableServiceName(service);
       if (name == nullptr) continue;
-      AppendTextElement(AppendElement(user, W(kWordUserService)), W(kWordName), name);
+      doc.AddTextElement(doc.AddElement(user, W(kWordUserService)), W(kWordName), name);
     }
   });
 }
@@ -284,11 +284,11 @@ COSSResponseGetUserService::COSSResponseGetUserService() { commandName = W(kWord
 COSSRequestModifyUserService::COSSRequestModifyUserService() { commandName = W(kWordModifyUserService); }
 
 std::string COSSRequestModifyUserService::ToXML() const {
-  return WriteDocument(nullptr, [&](DOMElement* data) {
-    DOMElement* user = AppendElement(data, W(kWordUser));
-    AppendTextElement(user, W(kWordUserId), userId);
+  return WriteDocument(nullptr, [&](OutputDocument& doc, DOMElement* data) {
+    DOMElement* user = doc.AddElement(data, W(kWordUser));
+    doc.AddTextElement(user, W(kWordUserId), userId);
     for (const auto& service : services) {
-      service->InsertUserServiceElements(data->getOwnerDocument(), AppendElement(user, W(kWordUserService)));
+      service->InsertUserServiceElements(doc, doc.AddElement(user, W(kWordUserService)));
     }
   });
 }

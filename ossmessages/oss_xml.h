@@ -1,23 +1,23 @@
-// The library's use of Xerces-C: building documents through the DOM,
-// serialising them, parsing received text, and reading DOM nodes. Narrow text
-// is UTF-8; Xerces' 16-bit text is UTF-16.
+// The library's use of Xerces-C, over the shared platform piece: the hold on
+// the library that every message keeps, and the reading of DOM nodes.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include <xercesc/dom/DOM.hpp>
 
+#include "xerces/xerces.h"
+
 namespace oss::xml {
 
-using xercesc::DOMDocument;
+using platform::xerces::FromXmlText;
+using platform::xerces::OutputDocument;
 using xercesc::DOMElement;
 using xercesc::DOMNamedNodeMap;
 using xercesc::DOMNode;
 
 // Holds the XML library set up while it lives. Provisioning messages hold one
-// each; the first set-up and the last release print the library's notices.
+// each; setting the library up and tearing it down print notices.
 class LibraryHold {
  public:
   LibraryHold();
@@ -26,39 +26,13 @@ class LibraryHold {
   LibraryHold& operator=(const LibraryHold&) = delete;
 };
 
-std::u16string ToXmlText(std::string_view utf8);
-// A null text gives an empty one.
-std::string FromXmlText(const XMLCh* text);
-
-struct DocumentRelease {
-  void operator()(DOMDocument* document) const { document->release(); }
-};
-using DocumentPtr = std::unique_ptr<DOMDocument, DocumentRelease>;
-
-// ---- Writing ----
-
-// A new document whose root element has the given name.
-DocumentPtr NewDocument(const char* root_name);
-DOMElement* AppendElement(DOMElement* parent, const char* name);
-// An element whose only child is a text node holding text (also when empty).
-DOMElement* AppendTextElement(DOMElement* parent, const char* name, std::string_view text);
-void SetAttribute(DOMElement* element, const char* name, std::string_view value);
-// The XML declaration, a line feed, then the root element on one line.
-// Throws on a serialiser failure.
-std::string Serialize(const DOMDocument& document);
-
-// ---- Reading ----
-
-// The parsed document, or null when the text is not a well-formed document
-// or is refused (a document type, entities, nesting too deep).
-DocumentPtr Parse(std::string_view text);
-
 // A text node or a CDATA section.
 bool IsText(const DOMNode* node);
 bool NameIs(const DOMNode* node, const char* name);
 bool NameIsIgnoringCase(const DOMNode* node, const char* name);
 bool TextIsIgnoringCase(const XMLCh* text, const char* expected);
-// First element among the node's children, and the next element sibling.
+// First element among the node's children, and the next element sibling:
+// the white space of an indented document lies between them.
 const DOMElement* FirstChildElement(const DOMNode* node);
 const DOMElement* NextSiblingElement(const DOMNode* node);
 // The value of the node's first child when that is text; empty otherwise.

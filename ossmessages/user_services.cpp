@@ -17,8 +17,8 @@ bool EnabledFlag(const DOMElement* element) {
   return element != nullptr && TextIsIgnoringCase(AttributeIgnoringCase(element, W(kWordEnabled)), W(kWordTrue));
 }
 
-void AppendStatus(DOMElement* parent, bool on) {
-  SetAttribute(AppendElement(parent, W(kWordStatus)), W(kWordEnabled), FlagWord(on));
+void AppendStatus(OutputDocument& document, DOMElement* parent, bool on) {
+  document.SetAttribute(document.AddElement(parent, W(kWordStatus)), W(kWordEnabled), FlagWord(on));
 }
 
 // useRingSplash > status: the flag of its first element child (an indented
@@ -37,14 +37,14 @@ int32_t ParseRings(const std::string& text) {
 
 }  // namespace
 
-void CUserService::InsertUserServiceElements(DOMDocument*, DOMElement*) const {
+void CUserService::InsertUserServiceElements(OutputDocument&, DOMElement*) const {
   throw std::logic_error("Please define the InsertUserServiceElements in the derived classes");
 }
 
-void CConfiguredService::InsertUserServiceElements(DOMDocument*, DOMElement* user_service) const {
-  AppendTextElement(user_service, W(kWordName), DisplayName());
-  AppendStatus(user_service, enabled);
-  WriteSettings(AppendElement(user_service, SettingsElementName()));
+void CConfiguredService::InsertUserServiceElements(OutputDocument& document, DOMElement* user_service) const {
+  document.AddTextElement(user_service, W(kWordName), DisplayName());
+  AppendStatus(document, user_service, enabled);
+  WriteSettings(document, document.AddElement(user_service, SettingsElementName()));
 }
 
 void CConfiguredService::FromElement(const DOMNode* node) {
@@ -64,8 +64,8 @@ void CConfiguredService::FromElement(const DOMNode* node) {
 // Do not disturb: dndService > useRingSplash > status.
 const char* CDNDService::DisplayName() const { return W(kWordDoNotDisturb); }
 const char* CDNDService::SettingsElementName() const { return W(kWordDndService); }
-void CDNDService::WriteSettings(DOMElement* settings) const {
-  AppendStatus(AppendElement(settings, W(kWordUseRingSplash)), useRingSplash);
+void CDNDService::WriteSettings(OutputDocument& document, DOMElement* settings) const {
+  AppendStatus(document, document.AddElement(settings, W(kWordUseRingSplash)), useRingSplash);
 }
 void CDNDService::ReadSetting(const DOMElement* child) {
   if (NameIs(child, W(kWordUseRingSplash))) useRingSplash = RingSplashFlag(child);
@@ -74,9 +74,9 @@ void CDNDService::ReadSetting(const DOMElement* child) {
 // Call forwarding always: cfaService > forwardToNumber, useRingSplash > status.
 const char* CCFAService::DisplayName() const { return W(kWordCallForwardingAlways); }
 const char* CCFAService::SettingsElementName() const { return W(kWordCfaService); }
-void CCFAService::WriteSettings(DOMElement* settings) const {
-  AppendTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
-  AppendStatus(AppendElement(settings, W(kWordUseRingSplash)), useRingSplash);
+void CCFAService::WriteSettings(OutputDocument& document, DOMElement* settings) const {
+  document.AddTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
+  AppendStatus(document, document.AddElement(settings, W(kWordUseRingSplash)), useRingSplash);
 }
 void CCFAService::ReadSetting(const DOMElement* child) {
   if (NameIs(child, W(kWordForwardToNumber))) forwardToNumber = FirstChildText(child);
@@ -86,8 +86,8 @@ void CCFAService::ReadSetting(const DOMElement* child) {
 // Remote office: remoteOfficeService > telephone.
 const char* CROService::DisplayName() const { return W(kWordRemoteOffice); }
 const char* CROService::SettingsElementName() const { return W(kWordRemoteOfficeService); }
-void CROService::WriteSettings(DOMElement* settings) const {
-  AppendTextElement(settings, W(kWordTelephone), telephone);
+void CROService::WriteSettings(OutputDocument& document, DOMElement* settings) const {
+  document.AddTextElement(settings, W(kWordTelephone), telephone);
 }
 void CROService::ReadSetting(const DOMElement* child) {
   if (NameIs(child, W(kWordTelephone))) telephone = FirstChildText(child);
@@ -96,11 +96,11 @@ void CROService::ReadSetting(const DOMElement* child) {
 // Call forwarding no answer: cfnaService > forwardToNumber, numberOfRings.
 const char* CCFNAService::DisplayName() const { return W(kWordCallForwardingNoAnswer); }
 const char* CCFNAService::SettingsElementName() const { return W(kWordCfnaService); }
-void CCFNAService::WriteSettings(DOMElement* settings) const {
+void CCFNAService::WriteSettings(OutputDocument& document, DOMElement* settings) const {
   // The server takes one to six rings; anything else is sent as three.
   const int32_t rings = numberOfRings < 1 || numberOfRings > 6 ? 3 : numberOfRings;
-  AppendTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
-  AppendTextElement(settings, W(kWordNumberOfRings), std::to_string(rings));
+  document.AddTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
+  document.AddTextElement(settings, W(kWordNumberOfRings), std::to_string(rings));
 }
 void CCFNAService::ReadSetting(const DOMElement* child) {
   if (NameIs(child, W(kWordForwardToNumber))) forwardToNumber = FirstChildText(child);
@@ -110,8 +110,8 @@ void CCFNAService::ReadSetting(const DOMElement* child) {
 // Call forwarding busy: cfbService > forwardToNumber.
 const char* CCFBService::DisplayName() const { return W(kWordCallForwardingBusy); }
 const char* CCFBService::SettingsElementName() const { return W(kWordCfbService); }
-void CCFBService::WriteSettings(DOMElement* settings) const {
-  AppendTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
+void CCFBService::WriteSettings(OutputDocument& document, DOMElement* settings) const {
+  document.AddTextElement(settings, W(kWordForwardToNumber), forwardToNumber);
 }
 void CCFBService::ReadSetting(const DOMElement* child) {
   if (NameIs(child, W(kWordForwardToNumber))) forwardToNumber = FirstChildText(child);

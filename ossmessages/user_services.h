@@ -17,7 +17,7 @@ class CUserService {
   CUserService& operator=(const CUserService&) = delete;
 
   // Writes the service into its userService element.
-  virtual void InsertUserServiceElements(oss::xml::DOMDocument* document, oss::xml::DOMElement* user_service) const;
+  virtual void InsertUserServiceElements(oss::xml::OutputDocument& document, oss::xml::DOMElement* user_service) const;
   // Reads the settings from the node that follows the name element and the
   // nodes after it.
   virtual void FromElement(const oss::xml::DOMNode* node) = 0;
@@ -29,7 +29,7 @@ class CUserService {
 class CUnimplementedService final : public CUserService {
  public:
   using CUserService::CUserService;
-  void InsertUserServiceElements(oss::xml::DOMDocument*, oss::xml::DOMElement*) const override {}
+  void InsertUserServiceElements(oss::xml::OutputDocument&, oss::xml::DOMElement*) const override {}
   void FromElement(const oss::xml::DOMNode*) override {}
 };
 
@@ -37,7 +37,7 @@ class CUnimplementedService final : public CUserService {
 class CConfiguredService : public CUserService {
  public:
   using CUserService::CUserService;
-  void InsertUserServiceElements(oss::xml::DOMDocument* document, oss::xml::DOMElement* user_service) const override;
+  void InsertUserServiceElements(oss::xml::OutputDocument& document, oss::xml::DOMElement* user_service) const override;
   void FromElement(const oss::xml::DOMNode* node) override;
 
   bool enabled = false;
@@ -47,7 +47,7 @@ class CConfiguredService : public CUserService {
   // of its settings element.
   virtual const char* DisplayName() const = 0;
   virtual const char* SettingsElementName() const = 0;
-  virtual void WriteSettings(oss::xml::DOMElement* settings) const = 0;
+  virtual void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const = 0;
   // One child element of the settings element.
   virtual void ReadSetting(const oss::xml::DOMElement* child) = 0;
 };
@@ -60,7 +60,7 @@ class CDNDService final : public CConfiguredService {
  private:
   const char* DisplayName() const override;
   const char* SettingsElementName() const override;
-  void WriteSettings(oss::xml::DOMElement* settings) const override;
+  void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const override;
   void ReadSetting(const oss::xml::DOMElement* child) override;
 };
 
@@ -73,7 +73,7 @@ class CCFAService final : public CConfiguredService {
  private:
   const char* DisplayName() const override;
   const char* SettingsElementName() const override;
-  void WriteSettings(oss::xml::DOMElement* settings) const override;
+  void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const override;
   void ReadSetting(const oss::xml::DOMElement* child) override;
 };
 
@@ -85,7 +85,7 @@ class CROService final : public CConfiguredService {
  private:
   const char* DisplayName() const override;
   const char* SettingsElementName() const override;
-  void WriteSettings(oss::xml::DOMElement* settings) const override;
+  void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const override;
   void ReadSetting(const oss::xml::DOMElement* child) override;
 };
 
@@ -98,7 +98,7 @@ class CCFNAService final : public CConfiguredService {
  private:
   const char* DisplayName() const override;
   const char* SettingsElementName() const override;
-  void WriteSettings(oss::xml::DOMElement* settings) const override;
+  void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const override;
   void ReadSetting(const oss::xml::DOMElement* child) override;
 };
 
@@ -110,7 +110,7 @@ class CCFBService final : public CConfiguredService {
  private:
   const char* DisplayName() const override;
   const char* SettingsElementName() const override;
-  void WriteSettings(oss::xml::DOMElement* settings) const override;
+  void WriteSettings(oss::xml::OutputDocument& document, oss::xml::DOMElement* settings) const override;
   void ReadSetting(const oss::xml::DOMElement* child) override;
 };
 
