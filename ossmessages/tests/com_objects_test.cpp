@@ -506,6 +506,37 @@ TEST(OssRecognition, RefusedDocuments) {
   EXPECT_EQ(helper->FromXML(nullptr, &message), E_INVALIDARG);
 }
 
+std::wstring Repeat(const std::wstring& part, int times) {
+  std::wstring out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A hostile answer is not read at all, so it is not recognised either.
+TEST(OssRecognition, HostileAnswersAreRefused) {
+  std::wstring bomb = L"<!DOCTYPE KestrovaDocument [<!ENTITY e0 \"lol\">";
+  for (int i = 1; i < 10; ++i) {
+    bomb += L"<!ENTITY e" + std::to_wstring(i) + L" \"" + Repeat(L"&e" + std::to_wstring(i - 1) + L";", 10) + L"\">";
+  }
+  bomb += L"]>" + Received(L"getUserService", true, L"<userService><name>&e9;</name></userService>");
+  const struct {
+    const char* name;
+    std::wstring document;
+  } kCases[] = {
+      {"external entity", L"<!DOCTYPE KestrovaDocument [<!ENTITY e SYSTEM \"file:///etc/hostname\">]>" +
+                              Received(L"getUserService", true, L"<userService><name>&e;</name></userService>")},
+      {"entity bomb", bomb},
+      {"100000 deep", Received(L"getUserService", true, Repeat(L"<user>", 100000) + Repeat(L"</user>", 100000))},
+      {"truncated", Received(L"getUserService", true).substr(0, 120)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    HRESULT hr = S_OK;
+    EXPECT_FALSE(Recognize(c.document, &hr));
+    EXPECT_EQ(hr, E_INVALIDARG);
+  }
+}
+
 TEST(OssRecognition, TheObjectReadsTheWholeDocument) {
   ComPtr<IQVProvMessage> message =
       Recognize(Received(L"requestAuthentication", true,

@@ -1,15 +1,14 @@
 // The reader: pairs and typed lists of received documents, and the base's
 // application of the pairs.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
-#include <functional>
+#include <memory>
 #include <string>
 
 #include "ossmessages/oss_requests.h"
+#include "testing/bounded.h"
 
 namespace {
 
@@ -383,31 +382,17 @@ TEST(HostileInput, IsNotReadAtAll) {
   }
 }
 
-long MaxRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// In a death-test child, whose peak memory is the read's own; the CPU limit
-// turns a runaway parse into a failure.
-[[noreturn]] void ReadAndExit(const std::string& text) {
-  constexpr long kLimitKb = 16 * 1024;
-  const rlimit cpu{10, 10};
-  setrlimit(RLIMIT_CPU, &cpu);
-  COSSResponseGetUserList m;  // sets the library up before measuring
-  const long before = MaxRssKb();
-  m.LoadXML(text);
-  const long grown = MaxRssKb() - before;
-  std::fprintf(stderr, "pairs=%zu grown=%ldKB\n", m.pairs.size(), grown);
-  _exit(m.pairs.empty() && grown < kLimitKb ? 0 : 1);
-}
-
 TEST(HostileInputDeathTest, IsRejectedInBoundedMemory) {
   for (const auto& c : kHostile) {
     SCOPED_TRACE(c.name);
     const std::string text = c.make();
-    EXPECT_EXIT(ReadAndExit(text), ::testing::ExitedWithCode(0), "pairs=0");
+    // Unguarded, the bomb expands to gigabytes and the deep answer builds a
+    // tree of tens of megabytes; refused, each costs about a megabyte.
+    std::unique_ptr<COSSResponseGetUserList> message;
+    EXPECT_EXIT(platform::testing::RunBoundedAndExit(
+                    [&] { message = std::make_unique<COSSResponseGetUserList>(); },
+                    [&] { return message->LoadXML(text).empty(); }, 16 * 1024),
+                ::testing::ExitedWithCode(0), "passed=1");
   }
 }
 
