@@ -1,16 +1,29 @@
 // The in-process server: the classes of OssMessages and their registration.
+#include <new>
+
 #include "com/module.h"
 #include "ossmessages/oss_classes.h"
 #include "ossmessages/progids.h"
 
 namespace {
 
-using platform::com::CreateComInstance;
+// A constructor that throws (the XML library could not be set up) makes no
+// object; the error stays inside the server.
+template <class T>
+HRESULT Create(REFIID iid, void** object) {
+  try {
+    return platform::com::CreateComInstance<T>(iid, object);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_FAIL;
+  }
+}
 
 #define OSS_CLASS(coclass)                                                                          \
   platform::com::ModuleClass {                                                                      \
     {CLSID_##coclass, OSS_VERSIONED_PROGID(coclass), OSS_PROGID(coclass), L"" #coclass " Class", L"Free"}, \
-        &CreateComInstance<C##coclass>                                                              \
+        &Create<C##coclass>                                                              \
   }
 
 const platform::com::ModuleClass kClasses[] = {

@@ -1,6 +1,9 @@
 #include "ossmessages/oss_xml.h"
 
 #include <cstdio>
+#include <stdexcept>
+
+#include <xercesc/util/XMLException.hpp>
 
 namespace oss::xml {
 
@@ -23,7 +26,15 @@ bool EqualsAscii(const XMLCh* text, const char* ascii, bool ignore_case) {
 }  // namespace
 
 LibraryHold::LibraryHold() {
-  if (platform::xerces::Initialize()) std::fputs("\nInitializing XML\n", stdout);
+  bool first = false;
+  try {
+    first = platform::xerces::Initialize();
+  } catch (const xercesc::XMLException&) {
+    throw;
+  } catch (...) {
+    throw std::runtime_error("Unknown exception occured while initializing the XML library");
+  }
+  if (first) std::fputs("\nInitializing XML\n", stdout);
 }
 
 LibraryHold::~LibraryHold() {
