@@ -8,7 +8,7 @@
 #include "com/unknown.h"
 #include "ossmessages/qv_protocol.h"
 
-enum QVProvCommandType {
+enum QVProvCommandType : LONG {
   cmd_prov_unknown = 0,
   cmd_prov_none = 0,
   cmd_prov_requestAuthentication = 1,
@@ -23,7 +23,7 @@ enum QVProvCommandType {
   cmd_prov_requestModifyUserService = 10,
 };
 
-enum QVUserService {
+enum QVUserService : LONG {
   us_none = -1,
   us_begin = 0,
   us_alternate_numbers = 1,
