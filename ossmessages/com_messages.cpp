@@ -34,8 +34,6 @@ HRESULT NoOutput(T** out) {
   return S_OK;
 }
 
-enum class CallList { kReceived = 0, kDialed = 1, kMissed = 2 };
-
 HRESULT BuildCallLogs(const std::vector<CallInfoRecord>& records, IQVProvCallLogItems** out) {
   if (out == nullptr) return E_POINTER;
   ComPtr<IQVProvCallLogItems> items;
