@@ -21,7 +21,12 @@ function(cti_add_com_module name)
   endforeach()
   string(APPEND body "  local: *;\n};\n")
   file(WRITE ${script} "${body}")
-  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+  # clang leaves the sanitizer runtimes to the executable, so a sanitized
+  # shared object refers to symbols that only the program defines.
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND NOT CTI_SANITIZE STREQUAL "none"))
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
   set_property(GLOBAL APPEND PROPERTY CTI_COM_MODULES ${name})
   if(CTI_BUILD_TESTS)
