@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "callpane/framework/cti_object.h"
 #include "callpane/framework/dom.h"
+#include "callpane/framework/user_interface.h"
 
 namespace cti_test {
 
@@ -53,5 +55,20 @@ inline std::wstring Render(CCTIObject& object) {
   cti::dom::Append(document.Get(), fragment.Get());
   return cti::dom::Xml(document.Get());
 }
+
+// Keeps every softphone document the controller sends.
+struct RecordingCallback : ICTIAdapterCallback {
+  void SendUIXML(std::wstring xml) override { documents.push_back(std::move(xml)); }
+  std::vector<std::wstring> documents;
+};
+
+// The names of the root's child elements of a serialised document.
+std::vector<std::wstring> ChildNames(const std::wstring& xml);
+
+// A MESSAGE document as the host writes it.
+std::wstring MessageXml(const std::wstring& id, const CTIStringMap& params = {});
+
+// The text that the file holds ("" when it is missing).
+std::wstring ReadFileText(const std::wstring& path);
 
 }  // namespace cti_test
