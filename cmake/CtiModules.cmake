@@ -57,13 +57,18 @@ function(cti_add_test name)
 endfunction()
 
 # A Google Benchmark executable; `scripts/bench.sh` runs every one of them.
+# It gets a main() that runs it in a sandbox, unless OWN_MAIN is given.
 function(cti_add_benchmark name)
   if(NOT CTI_BUILD_BENCHMARKS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE platform platform_sandbox ${ARG_LIBS} benchmark::benchmark)
+  set(main platform_benchmain)
+  if(ARG_OWN_MAIN)
+    set(main platform_sandbox)
+  endif()
+  target_link_libraries(${name} PRIVATE platform ${main} ${ARG_LIBS} benchmark::benchmark)
   set_property(GLOBAL APPEND PROPERTY CTI_BENCHMARKS ${name})
 endfunction()
 

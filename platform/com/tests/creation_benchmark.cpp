@@ -3,7 +3,6 @@
 #include "com/creation.h"
 #include "com/support.h"
 #include "com/tests/testserver.h"
-#include "testing/sandbox.h"
 
 namespace {
 
@@ -27,10 +26,3 @@ BENCHMARK(BM_CreateByProgId);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::testing::Sandbox sandbox;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

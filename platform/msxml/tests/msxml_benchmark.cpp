@@ -7,7 +7,6 @@
 #include "com/creation.h"
 #include "com/support.h"
 #include "msxml/msxml.h"
-#include "testing/sandbox.h"
 
 namespace {
 
@@ -113,10 +112,3 @@ BENCHMARK(BM_TransformToHtml);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  platform::testing::Sandbox sandbox;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
