@@ -56,6 +56,48 @@ void* LoadLibrary(const std::string& path) {
 
 std::wstring ClsidKey(REFCLSID clsid) { return L"CLSID\\" + GuidToString(clsid); }
 
+// What the registry said about a class or ProgID, valid while the registry's
+// change stamp stays the same. Per thread, because the stamp is per connection.
+struct CachedPath {
+  registry::ChangeStamp stamp;
+  std::string path;  // resolved library path; empty when not registered
+};
+struct CachedClsid {
+  registry::ChangeStamp stamp;
+  HRESULT hr;
+  CLSID clsid;
+};
+thread_local std::map<CLSID, CachedPath> t_server_paths;
+thread_local std::map<std::wstring, CachedClsid> t_progids;
+
+// The registered in-process server of a class, resolved; empty when none.
+std::string ServerPath(REFCLSID clsid) {
+  const registry::ChangeStamp stamp = registry::CurrentChangeStamp();
+  auto it = t_server_paths.find(clsid);
+  if (it != t_server_paths.end() && it->second.stamp == stamp) return it->second.path;
+  std::wstring path;
+  std::string resolved;
+  if (registry::ReadString(HKEY_CLASSES_ROOT, ClsidKey(clsid) + L"\\InprocServer32", L"", &path) && !path.empty()) {
+    resolved = RealPath(WideToUtf8(path));
+  }
+  t_server_paths[clsid] = CachedPath{stamp, resolved};
+  return resolved;
+}
+
+HRESULT LookUpProgId(const std::wstring& progid, CLSID* clsid) {
+  std::wstring name = progid;
+  for (int hop = 0; hop < 2; ++hop) {
+    std::wstring text;
+    if (registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CLSID", L"", &text)) {
+      return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
+    }
+    std::wstring current;
+    if (!registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CurVer", L"", &current)) break;
+    name = current;
+  }
+  return CO_E_CLASSSTRING;
+}
+
 HRESULT BuiltinClassObject(REFCLSID clsid, REFIID iid, void** object) {
   CreatorFunction create = nullptr;
   {
@@ -226,13 +268,8 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
   if ((context & (CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER)) == 0) return REGDB_E_CLASSNOTREG;
-  std::wstring path;
-  if (!platform::registry::ReadString(HKEY_CLASSES_ROOT, platform::com::ClsidKey(clsid) + L"\\InprocServer32", L"",
-                                      &path) ||
-      path.empty()) {
-    return REGDB_E_CLASSNOTREG;
-  }
-  const std::string narrow = platform::com::RealPath(platform::WideToUtf8(path));
+  const std::string narrow = platform::com::ServerPath(clsid);
+  if (narrow.empty()) return REGDB_E_CLASSNOTREG;
   if (narrow == platform::com::PlatformPath()) return platform::com::BuiltinClassObject(clsid, iid, object);
   void* handle = platform::com::LoadLibrary(narrow);
   if (handle == nullptr) return CO_E_DLLNOTFOUND;
@@ -254,17 +291,16 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
 
 HRESULT CLSIDFromProgID(LPCOLESTR progid, CLSID* clsid) {
   if (progid == nullptr || clsid == nullptr) return E_INVALIDARG;
-  std::wstring name = progid;
-  for (int hop = 0; hop < 2; ++hop) {
-    std::wstring text;
-    if (platform::registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CLSID", L"", &text)) {
-      return GuidFromString(text, clsid) ? S_OK : CO_E_CLASSSTRING;
-    }
-    std::wstring current;
-    if (!platform::registry::ReadString(HKEY_CLASSES_ROOT, name + L"\\CurVer", L"", &current)) break;
-    name = current;
+  const auto stamp = platform::registry::CurrentChangeStamp();
+  auto& cache = platform::com::t_progids;
+  auto it = cache.find(progid);
+  if (it == cache.end() || !(it->second.stamp == stamp)) {
+    platform::com::CachedClsid entry{stamp, S_OK, GUID_NULL};
+    entry.hr = platform::com::LookUpProgId(progid, &entry.clsid);
+    it = cache.insert_or_assign(progid, entry).first;
   }
-  return CO_E_CLASSSTRING;
+  if (SUCCEEDED(it->second.hr)) *clsid = it->second.clsid;
+  return it->second.hr;
 }
 
 void* CoTaskMemAlloc(size_t size) { return std::malloc(size ? size : 1); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -21,6 +22,15 @@ struct RegistryKey {
 namespace {
 
 RegistryKey g_roots[3] = {{1, true}, {2, true}, {3, true}};
+
+// Writes made by this process; with SQLite's data_version (commits by other
+// connections) it tells a reader whether anything may have changed.
+std::atomic<uint64_t> g_writes{0};
+
+LSTATUS NoteWrite(LSTATUS rc) {
+  if (rc == ERROR_SUCCESS) g_writes.fetch_add(1, std::memory_order_release);
+  return rc;
+}
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
@@ -247,6 +257,14 @@ std::string DatabasePath() {
   return base + "/cti-connector/registry.db";
 }
 
+ChangeStamp CurrentChangeStamp() {
+  ChangeStamp stamp;
+  stamp.process_writes = g_writes.load(std::memory_order_acquire);
+  Statement s(Db(), "PRAGMA data_version");
+  stamp.data_version = s.Step() == SQLITE_ROW ? s.Int(0) : -1;
+  return stamp;
+}
+
 bool ReadString(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring* text) {
   HKEY k = nullptr;
   if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
@@ -308,6 +326,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD, LPWSTR, DWORD, REGSAM,
     current = child;
   }
   if (!tx.Commit()) return ERROR_BADDB;
+  if (created) NoteWrite(ERROR_SUCCESS);
   *result = new RegistryKey{current, false};
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   return ERROR_SUCCESS;
@@ -318,6 +337,8 @@ LSTATUS RegCloseKey(HKEY key) {
   if (!key->predefined) delete key;
   return ERROR_SUCCESS;
 }
+
+LSTATUS RegFlushKey(HKEY key) { return CheckHandle(Db(), key); }
 
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, DWORD*, DWORD* type, BYTE* data, DWORD* data_size) {
   if (data != nullptr && data_size == nullptr) return ERROR_INVALID_PARAMETER;
@@ -357,7 +378,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR value_name, DWORD, DWORD type, const BY
                   " ON CONFLICT(key, folded) DO UPDATE SET name = excluded.name, type = excluded.type,"
                   " data = excluded.data");
   s.Bind(1, key->id).Bind(2, name).Bind(3, Fold(name)).Bind(4, type).BindBlob(5, data, data_size);
-  return s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_BADDB;
+  return NoteWrite(s.Step() == SQLITE_DONE ? ERROR_SUCCESS : ERROR_BADDB);
 }
 
 LSTATUS RegDeleteValueW(HKEY key, LPCWSTR value_name) {
@@ -367,7 +388,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR value_name) {
   Statement s(db, "DELETE FROM vals WHERE key = ? AND folded = ?");
   s.Bind(1, key->id).Bind(2, Fold(ValueName(value_name)));
   if (s.Step() != SQLITE_DONE) return ERROR_BADDB;
-  return sqlite3_changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  return NoteWrite(sqlite3_changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
 }
 
 LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR sub_key) {
@@ -383,7 +404,7 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR sub_key) {
   children.Bind(1, id);
   if (children.Step() == SQLITE_ROW) return ERROR_ACCESS_DENIED;
   DeleteSubtree(db, id, false);
-  return tx.Commit() ? ERROR_SUCCESS : ERROR_BADDB;
+  return NoteWrite(tx.Commit() ? ERROR_SUCCESS : ERROR_BADDB);
 }
 
 LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR sub_key) {
@@ -395,7 +416,7 @@ LSTATUS RegDeleteTreeW(HKEY key, LPCWSTR sub_key) {
   if (rc != ERROR_SUCCESS) return rc;
   const bool keep_root = sub_key == nullptr || *sub_key == 0 || id <= 3;
   DeleteSubtree(db, id, keep_root);
-  return tx.Commit() ? ERROR_SUCCESS : ERROR_BADDB;
+  return NoteWrite(tx.Commit() ? ERROR_SUCCESS : ERROR_BADDB);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 // platform); sizes and ERROR_MORE_DATA are computed on those bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "com/types.h"
@@ -50,6 +51,8 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR sub_key, DWORD options, REGSAM access, P
 LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR sub_key, DWORD reserved, LPWSTR key_class, DWORD options,
                         REGSAM access, void* security, PHKEY result, DWORD* disposition);
 LSTATUS RegCloseKey(HKEY key);
+// Every write is committed when it is made, so flushing only checks the handle.
+LSTATUS RegFlushKey(HKEY key);
 // value_name null or empty names the key's unnamed default value.
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR value_name, DWORD* reserved, DWORD* type, BYTE* data,
                          DWORD* data_size);
@@ -69,6 +72,17 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, DWORD* name_size, DWOR
 namespace platform::registry {
 // The database file in use (from the setting or the default).
 std::string DatabasePath();
+// Changes whenever the registry may have changed for the calling thread: a
+// write by this process, or a commit by any other connection. Readers cache
+// with it; a stamp with data_version -1 matches nothing.
+struct ChangeStamp {
+  uint64_t process_writes = 0;
+  int64_t data_version = -1;
+  bool operator==(const ChangeStamp& o) const {
+    return data_version >= 0 && process_writes == o.process_writes && data_version == o.data_version;
+  }
+};
+ChangeStamp CurrentChangeStamp();
 // Convenience used by registration code and tests: REG_SZ text of a value.
 bool ReadString(HKEY root, const std::wstring& key, const std::wstring& value_name, std::wstring* text);
 LSTATUS WriteString(HKEY root, const std::wstring& key, const std::wstring& value_name, const std::wstring& text);

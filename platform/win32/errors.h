@@ -1,10 +1,8 @@
-// The calling thread's last error and the system error codes in use.
+// The system error codes in use, and the calling thread's last error.
 #pragma once
 
 #include "com/types.h"
-
-DWORD GetLastError();
-void SetLastError(DWORD error);
+#include "win32/last_error.h"
 
 // LONG, like the registry's status codes, so that both DWORD and LSTATUS
 // results compare with them without sign warnings.

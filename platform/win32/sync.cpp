@@ -12,8 +12,6 @@
 namespace platform::win32_detail {
 namespace {
 
-thread_local DWORD t_last_error = 0;
-
 // Lock files of named mutexes: letters, digits and "._-" stay, every other
 // byte of the UTF-8 name becomes %XX, so no name can leave the folder.
 std::string LockFileStem(const std::wstring& name) {
@@ -161,9 +159,6 @@ HANDLE AddHandleLocked(std::shared_ptr<KernelObject> object) {
 }  // namespace platform::win32_detail
 
 using namespace platform::win32_detail;
-
-DWORD GetLastError() { return t_last_error; }
-void SetLastError(DWORD error) { t_last_error = error; }
 
 BOOL CloseHandle(HANDLE handle) {
   std::shared_ptr<KernelObject> last;  // destroyed after the lock is released

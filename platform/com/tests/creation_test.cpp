@@ -6,6 +6,8 @@
 #include "com/tests/testserver.h"
 #include "registry/registry.h"
 
+#include <thread>
+
 using platform::com::ComPtr;
 
 namespace {
@@ -96,6 +98,25 @@ TEST(Apartments, InitialisationKindsAndCounts) {
   CoUninitialize();
   CoUninitialize();
   EXPECT_EQ(platform::com::CurrentApartment(), platform::com::Apartment::kNone);
+}
+
+}  // namespace
+
+namespace {
+
+// Creation caches what the registry says; a change by another thread (another
+// connection) must still be seen.
+TEST(Creation, RegistryChangesFromOtherThreadsAreSeen) {
+  ComPtr<ITestCounter> counter;
+  ASSERT_EQ(counter.CreateInstance(L"ComTest.Counter"), S_OK);
+  std::thread([] {
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"CLSID\\" + GuidToString(CLSID_TestCounter)).c_str()),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CLASSES_ROOT, L"ComTest.Counter.1"), ERROR_SUCCESS);
+  }).join();
+  EXPECT_EQ(counter.CreateInstance(CLSID_TestCounter), REGDB_E_CLASSNOTREG);
+  CLSID clsid;
+  EXPECT_EQ(CLSIDFromProgID(L"ComTest.Counter.1", &clsid), CO_E_CLASSSTRING);
 }
 
 }  // namespace
