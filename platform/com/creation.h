@@ -73,6 +73,17 @@ HRESULT RegisterTypeLibrary(const std::string& library_path, REFGUID libid, cons
                             const wchar_t* version);
 HRESULT UnregisterTypeLibrary(REFGUID libid);
 
+// Registers an interface that a type library declares under HKCR\Interface
+// (name, the dispatch proxy, the type library and its version). Removing it
+// leaves an entry that another type library has registered since.
+HRESULT RegisterInterface(REFIID iid, const wchar_t* name, REFGUID libid, const wchar_t* version);
+HRESULT UnregisterInterface(REFIID iid, REFGUID libid);
+
+// Registers a program's AppID: HKCR\AppID\{appid} named `name`, and
+// HKCR\AppID\<file_name> pointing to it.
+HRESULT RegisterAppId(REFGUID appid, const wchar_t* name, const wchar_t* file_name);
+HRESULT UnregisterAppId(REFGUID appid, const wchar_t* file_name);
+
 // A class served by libplatform itself (DOM documents, stand-ins of outside
 // libraries). Such classes are registered in the registry like any other and
 // so can be made impossible to create by removing their keys.

@@ -1,6 +1,7 @@
 #include "testing/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -52,6 +53,10 @@ std::string ChildProcess::ReadLine() {
 void ChildProcess::CloseInput() {
   if (in_ >= 0) close(in_);
   in_ = -1;
+}
+
+void ChildProcess::Signal(int signal) {
+  if (pid_ > 0 && !waited_) kill(pid_, signal);
 }
 
 int ChildProcess::Wait() {

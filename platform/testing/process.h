@@ -24,6 +24,8 @@ class ChildProcess {
   // One line of its output without the line feed; empty at its end.
   std::string ReadLine();
   void CloseInput();
+  // Sends it a signal (SIGTERM, say).
+  void Signal(int signal);
   // Its exit code, 128 + the signal when a signal ended it, -1 when it never started.
   int Wait();
 

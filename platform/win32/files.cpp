@@ -22,6 +22,13 @@ std::wstring CurrentDirectory() {
   return Utf8ToWide(buf.data());
 }
 
+std::wstring ProgramPath() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return Utf8ToWide(std::string(buf.data(), static_cast<size_t>(n)));
+}
+
 std::wstring AppDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
   const char* home = std::getenv("HOME");
