@@ -1,15 +1,15 @@
 #include "xerces/xerces.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <xercesc/dom/DOM.hpp>
 
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include "testing/bounded.h"
 
 namespace {
 
@@ -150,29 +150,13 @@ TEST(XercesParse, RejectsHostileAndBrokenDocumentsAsAWhole) {
   }
 }
 
-long MaxRssKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// Runs the parse in a fresh process (a death-test child), whose peak memory
-// says what the parse itself needed; a CPU limit turns a runaway parse into a
-// failure instead of a stuck run.
-[[noreturn]] void ParseAndExit(const std::string& doc, long limit_kb) {
-  const rlimit cpu{10, 10};
-  setrlimit(RLIMIT_CPU, &cpu);
-  x::Initialize();  // the set-up is not the parse's cost
-  const long before = MaxRssKb();
-  const bool accepted = x::ParseDocument(doc) != nullptr;
-  const long grown = MaxRssKb() - before;
-  std::fprintf(stderr, "accepted=%d grown=%ldKB\n", accepted, grown);
-  _exit(!accepted && grown < limit_kb ? 0 : 1);
-}
-
+// Each parse runs in a fresh process, whose peak memory shows what the parse
+// itself needed.
 void ExpectRejectedInBoundedMemory(const std::function<std::string()>& make, long limit_kb) {
   const std::string doc = make();
-  EXPECT_EXIT(ParseAndExit(doc, limit_kb), ::testing::ExitedWithCode(0), "accepted=0");
+  EXPECT_EXIT(platform::testing::RunBoundedAndExit([] { x::Initialize(); },
+                                                   [&] { return x::ParseDocument(doc) == nullptr; }, limit_kb),
+              ::testing::ExitedWithCode(0), "passed=1");
 }
 
 TEST(XercesParseDeathTest, HostileDocumentsFailFastInBoundedMemory) {
