@@ -163,10 +163,10 @@ struct IQVExecRegisterResponse : IQVExecRegisterAuthentication {
 struct IQVExecAcknowledgement : IQVExecRegisterAuthentication {
   static constexpr IID kIid = MakeGuid("{6BBE001A-09C5-49D2-9EB0-FA4D850EE76D}");
   using Base = IQVExecRegisterAuthentication;
-  virtual HRESULT put_Message(BSTR value) = 0;         // 8
-  virtual HRESULT put_MessageName(BSTR value) = 0;     // 9
-  virtual HRESULT put_Failure(LONG value) = 0;         // 10
-  virtual HRESULT put_FailureCause(BSTR value) = 0;    // 11
+  virtual HRESULT put_Message(BSTR value) = 0;       // 8
+  virtual HRESULT put_MessageName(BSTR value) = 0;   // 9
+  virtual HRESULT put_Failure(LONG value) = 0;       // 10
+  virtual HRESULT put_FailureCause(BSTR value) = 0;  // 11
 
  protected:
   ~IQVExecAcknowledgement() = default;
@@ -175,11 +175,11 @@ struct IQVExecAcknowledgement : IQVExecRegisterAuthentication {
 struct IQVExecUnRegister : IQVExecMessage {
   static constexpr IID kIid = MakeGuid("{F3250A8F-47B1-450D-A2F8-6AFCFB9EF27A}");
   using Base = IQVExecMessage;
-  virtual HRESULT get_UserType(QVUserTypes* value) = 0;     // 5
+  virtual HRESULT get_UserType(QVUserTypes* value) = 0;  // 5
   virtual HRESULT put_UserType(QVUserTypes value) = 0;
-  virtual HRESULT get_ApplicationID(BSTR* value) = 0;       // 6
+  virtual HRESULT get_ApplicationID(BSTR* value) = 0;  // 6
   virtual HRESULT put_ApplicationID(BSTR value) = 0;
-  virtual HRESULT get_UserLogoutReason(BSTR* value) = 0;    // 7
+  virtual HRESULT get_UserLogoutReason(BSTR* value) = 0;  // 7
   virtual HRESULT put_UserLogoutReason(BSTR value) = 0;
 
  protected:
@@ -189,15 +189,15 @@ struct IQVExecUnRegister : IQVExecMessage {
 struct IQVExecSessionUpdate : IQVExecMessage {
   static constexpr IID kIid = MakeGuid("{D15CC87E-5FBE-4680-BE0E-4653283E44DC}");
   using Base = IQVExecMessage;
-  virtual HRESULT get_UserType(QVUserTypes* value) = 0;                      // 5
-  virtual HRESULT get_NumCalls(LONG* value) = 0;                             // 6
-  virtual HRESULT get_MaxCalls(LONG* value) = 0;                             // 7
-  virtual HRESULT get_OffHook(LONG* value) = 0;                              // 8
-  virtual HRESULT get_EPControl(LONG* value) = 0;                            // 9
-  virtual HRESULT get_Conference(LONG* value) = 0;                           // 10
-  virtual HRESULT get_ConferenceState(QVConfState* value) = 0;               // 11
-  virtual HRESULT get_CallInIDCollection(ICallInIdCollection** value) = 0;   // 12
-  virtual HRESULT get_MonitoredUserUID(BSTR* value) = 0;                     // 13
+  virtual HRESULT get_UserType(QVUserTypes* value) = 0;                     // 5
+  virtual HRESULT get_NumCalls(LONG* value) = 0;                            // 6
+  virtual HRESULT get_MaxCalls(LONG* value) = 0;                            // 7
+  virtual HRESULT get_OffHook(LONG* value) = 0;                             // 8
+  virtual HRESULT get_EPControl(LONG* value) = 0;                           // 9
+  virtual HRESULT get_Conference(LONG* value) = 0;                          // 10
+  virtual HRESULT get_ConferenceState(QVConfState* value) = 0;              // 11
+  virtual HRESULT get_CallInIDCollection(ICallInIdCollection** value) = 0;  // 12
+  virtual HRESULT get_MonitoredUserUID(BSTR* value) = 0;                    // 13
 
  protected:
   ~IQVExecSessionUpdate() = default;
@@ -206,32 +206,32 @@ struct IQVExecSessionUpdate : IQVExecMessage {
 struct IQVExecProfileUpdate : IQVExecMessage {
   static constexpr IID kIid = MakeGuid("{DCDDCF49-446E-45E5-BE96-664967AD0022}");
   using Base = IQVExecMessage;
-  virtual HRESULT get_UserType(QVUserTypes* value) = 0;                      // 5
-  virtual HRESULT get_InitialUpdate(LONG* value) = 0;                        // 6
-  virtual HRESULT get_FirstName(BSTR* value) = 0;                            // 7
-  virtual HRESULT get_LastName(BSTR* value) = 0;                             // 8
-  virtual HRESULT get_Phone(BSTR* value) = 0;                                // 9
-  virtual HRESULT get_Extension(BSTR* value) = 0;                            // 10
-  virtual HRESULT get_Email(BSTR* value) = 0;                                // 11
-  virtual HRESULT get_GroupName(BSTR* value) = 0;                            // 12
-  virtual HRESULT get_ServiceProviderName(BSTR* value) = 0;                  // 13
-  virtual HRESULT get_SupportEmail(BSTR* value) = 0;                         // 14
-  virtual HRESULT get_CFA(QVSwitch* value) = 0;                              // 15
-  virtual HRESULT get_CPE(BSTR* value) = 0;                                  // 16
-  virtual HRESULT get_DND(QVSwitch* value) = 0;                              // 17
-  virtual HRESULT get_LNRD(QVSwitch* value) = 0;                             // 18
-  virtual HRESULT get_OI(QVSwitch* value) = 0;                               // 19
-  virtual HRESULT get_RO(QVSwitch* value) = 0;                               // 20
-  virtual HRESULT get_LI(QVSwitch* value) = 0;                               // 21
-  virtual HRESULT get_VoiceMessaging(QVSwitch* value) = 0;                   // 22
-  virtual HRESULT get_VoiceMessagingGroup(QVSwitch* value) = 0;              // 23
-  virtual HRESULT get_ThirdPartyVoiceMessaging(QVSwitch* value) = 0;         // 24
-  virtual HRESULT get_ThirdPartyVoiceMessagingGroup(QVSwitch* value) = 0;    // 25
-  virtual HRESULT get_MonitoredUserUID(BSTR* value) = 0;                     // 26
-  virtual HRESULT get_Mobile(BSTR* value) = 0;                               // 27
-  virtual HRESULT get_Pager(BSTR* value) = 0;                                // 28
-  virtual HRESULT get_Department(BSTR* value) = 0;                           // 29
-  virtual HRESULT get_Title(BSTR* value) = 0;                                // 30
+  virtual HRESULT get_UserType(QVUserTypes* value) = 0;                    // 5
+  virtual HRESULT get_InitialUpdate(LONG* value) = 0;                      // 6
+  virtual HRESULT get_FirstName(BSTR* value) = 0;                          // 7
+  virtual HRESULT get_LastName(BSTR* value) = 0;                           // 8
+  virtual HRESULT get_Phone(BSTR* value) = 0;                              // 9
+  virtual HRESULT get_Extension(BSTR* value) = 0;                          // 10
+  virtual HRESULT get_Email(BSTR* value) = 0;                              // 11
+  virtual HRESULT get_GroupName(BSTR* value) = 0;                          // 12
+  virtual HRESULT get_ServiceProviderName(BSTR* value) = 0;                // 13
+  virtual HRESULT get_SupportEmail(BSTR* value) = 0;                       // 14
+  virtual HRESULT get_CFA(QVSwitch* value) = 0;                            // 15
+  virtual HRESULT get_CPE(BSTR* value) = 0;                                // 16
+  virtual HRESULT get_DND(QVSwitch* value) = 0;                            // 17
+  virtual HRESULT get_LNRD(QVSwitch* value) = 0;                           // 18
+  virtual HRESULT get_OI(QVSwitch* value) = 0;                             // 19
+  virtual HRESULT get_RO(QVSwitch* value) = 0;                             // 20
+  virtual HRESULT get_LI(QVSwitch* value) = 0;                             // 21
+  virtual HRESULT get_VoiceMessaging(QVSwitch* value) = 0;                 // 22
+  virtual HRESULT get_VoiceMessagingGroup(QVSwitch* value) = 0;            // 23
+  virtual HRESULT get_ThirdPartyVoiceMessaging(QVSwitch* value) = 0;       // 24
+  virtual HRESULT get_ThirdPartyVoiceMessagingGroup(QVSwitch* value) = 0;  // 25
+  virtual HRESULT get_MonitoredUserUID(BSTR* value) = 0;                   // 26
+  virtual HRESULT get_Mobile(BSTR* value) = 0;                             // 27
+  virtual HRESULT get_Pager(BSTR* value) = 0;                              // 28
+  virtual HRESULT get_Department(BSTR* value) = 0;                         // 29
+  virtual HRESULT get_Title(BSTR* value) = 0;                              // 30
 
  protected:
   ~IQVExecProfileUpdate() = default;
@@ -261,8 +261,8 @@ struct IQVExecCallUpdate : IQVExecMessage {
 struct IQVExecCallAction : IQVExecMessage {
   static constexpr IID kIid = MakeGuid("{874F210B-6052-4B0D-AE44-9422EE093410}");
   using Base = IQVExecMessage;
-  virtual HRESULT put_UserType(QVUserTypes value) = 0;                 // 5
-  virtual HRESULT put_ActionType(QVCallActionType value) = 0;          // 6
+  virtual HRESULT put_UserType(QVUserTypes value) = 0;                  // 5
+  virtual HRESULT put_ActionType(QVCallActionType value) = 0;           // 6
   virtual HRESULT put_ActionParamAttribute(BSTR name, BSTR value) = 0;  // 7
 
  protected:
@@ -272,11 +272,11 @@ struct IQVExecCallAction : IQVExecMessage {
 struct IQVExecCallControlInfo : IQVExecMessage {
   static constexpr IID kIid = MakeGuid("{FD373EBF-EF8B-4AFF-B352-2852BE3E2E0A}");
   using Base = IQVExecMessage;
-  virtual HRESULT get_UserType(QVUserTypes* value) = 0;        // 5
-  virtual HRESULT get_CallID(BSTR* value) = 0;                 // 6
-  virtual HRESULT get_ExtTrackingID(BSTR* value) = 0;          // 7
-  virtual HRESULT get_Control(LONG* value) = 0;                // 8
-  virtual HRESULT get_ControlType(QVControlType* value) = 0;   // 9
+  virtual HRESULT get_UserType(QVUserTypes* value) = 0;       // 5
+  virtual HRESULT get_CallID(BSTR* value) = 0;                // 6
+  virtual HRESULT get_ExtTrackingID(BSTR* value) = 0;         // 7
+  virtual HRESULT get_Control(LONG* value) = 0;               // 8
+  virtual HRESULT get_ControlType(QVControlType* value) = 0;  // 9
 
  protected:
   ~IQVExecCallControlInfo() = default;
@@ -285,8 +285,8 @@ struct IQVExecCallControlInfo : IQVExecMessage {
 struct IQVExecXMLHelper : IDispatch {
   static constexpr IID kIid = MakeGuid("{A29A4D14-A880-456B-B2B0-2537BCA994DB}");
   using Base = IDispatch;
-  virtual HRESULT ToXML(IQVExecMessage* message, BSTR* xml) = 0;      // 1
-  virtual HRESULT FromXML(BSTR xml, IQVExecMessage** message) = 0;    // 2
+  virtual HRESULT ToXML(IQVExecMessage* message, BSTR* xml) = 0;    // 1
+  virtual HRESULT FromXML(BSTR xml, IQVExecMessage** message) = 0;  // 2
 
  protected:
   ~IQVExecXMLHelper() = default;

@@ -12,7 +12,9 @@ void ApplyEach(Message* message, const NameValueList& pairs) {
 
 }  // namespace
 
-CRegisterAuthentication::CRegisterAuthentication() { Identify(kWordRegisterAuthentication, cmd_exec_registerAuthentication); }
+CRegisterAuthentication::CRegisterAuthentication() {
+  Identify(kWordRegisterAuthentication, cmd_exec_registerAuthentication);
+}
 
 std::string CRegisterAuthentication::ToXML() const {
   return WriteReportingFailure([this] {
@@ -34,7 +36,9 @@ bool CRegisterAuthentication::SetValue(const NameValuePair& pair) {
   return StoreField(this, pair, kFields);
 }
 
-CResponseAuthentication::CResponseAuthentication() { Identify(kWordResponseAuthentication, cmd_exec_responseAuthentication, cmd_exec_registerRequest); }
+CResponseAuthentication::CResponseAuthentication() {
+  Identify(kWordResponseAuthentication, cmd_exec_responseAuthentication, cmd_exec_registerRequest);
+}
 
 void CResponseAuthentication::SetValues(const NameValueList& pairs) { ApplyEach(this, pairs); }
 
@@ -48,7 +52,9 @@ bool CResponseAuthentication::SetValue(const NameValuePair& pair) {
   return StoreField(this, pair, kFields);
 }
 
-CRegisterRequest::CRegisterRequest() { Identify(kWordRegisterRequest, cmd_exec_registerRequest, cmd_exec_registerResponse); }
+CRegisterRequest::CRegisterRequest() {
+  Identify(kWordRegisterRequest, cmd_exec_registerRequest, cmd_exec_registerResponse);
+}
 
 std::string CRegisterRequest::ToXML() const {
   CapDocument doc(commandWord);
@@ -67,7 +73,9 @@ bool CRegisterRequest::SetValue(const NameValuePair& pair) {
   return StoreField(this, pair, kFields);
 }
 
-CRegisterResponse::CRegisterResponse() { Identify(kWordRegisterResponse, cmd_exec_registerResponse, cmd_exec_acknowledgement); }
+CRegisterResponse::CRegisterResponse() {
+  Identify(kWordRegisterResponse, cmd_exec_registerResponse, cmd_exec_acknowledgement);
+}
 
 void CRegisterResponse::SetValues(const NameValueList& pairs) { ApplyEach(this, pairs); }
 
@@ -102,10 +110,8 @@ void CAcknowledgement::SetValues(const NameValueList& pairs) { ApplyEach(this, p
 bool CAcknowledgement::SetValue(const NameValuePair& pair) {
   if (CRegisterAuthentication::SetValue(pair)) return true;
   static constexpr std::pair<CapWord, std::string CAcknowledgement::*> kFields[] = {
-      {kWordUserUid, &CAcknowledgement::userUid},
-      {kWordMessage, &CAcknowledgement::message},
-      {kWordMessageName, &CAcknowledgement::messageName},
-      {kWordFailure, &CAcknowledgement::failure},
+      {kWordUserUid, &CAcknowledgement::userUid},           {kWordMessage, &CAcknowledgement::message},
+      {kWordMessageName, &CAcknowledgement::messageName},   {kWordFailure, &CAcknowledgement::failure},
       {kWordFailureCause, &CAcknowledgement::failureCause},
   };
   return StoreField(this, pair, kFields);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
 #include <xercesc/util/XercesDefs.hpp>
 
 #include "capmessages/cap_words.h"
@@ -92,7 +91,7 @@ class CProxyMessage {
   int ParseCommandType() const;
 
   int replyNumber = kCodeUnknown;  // the code of the command that answers or follows this one
-  int commandNumber = 0;  // the class's QVExecCommandType value
+  int commandNumber = 0;           // the class's QVExecCommandType value
   std::string protocol;
   std::string version;
   std::string commandWord;

@@ -177,12 +177,9 @@ void CCallControlInfo::SetValues(const NameValueList& pairs) { ApplyEach(this, p
 bool CCallControlInfo::SetValue(const NameValuePair& pair) {
   if (CProxyMessage::SetValue(pair)) return true;
   static constexpr std::pair<CapWord, std::string CCallControlInfo::*> kFields[] = {
-      {kWordUserUid, &CCallControlInfo::userUid},
-      {kWordUserType, &CCallControlInfo::userType},
-      {kWordCallId, &CCallControlInfo::callId},
-      {kWordExtTrackingId, &CCallControlInfo::extTrackingId},
-      {kWordControl, &CCallControlInfo::control},
-      {kWordControlType, &CCallControlInfo::controlType},
+      {kWordUserUid, &CCallControlInfo::userUid}, {kWordUserType, &CCallControlInfo::userType},
+      {kWordCallId, &CCallControlInfo::callId},   {kWordExtTrackingId, &CCallControlInfo::extTrackingId},
+      {kWordControl, &CCallControlInfo::control}, {kWordControlType, &CCallControlInfo::controlType},
   };
   return StoreField(this, pair, kFields);
 }

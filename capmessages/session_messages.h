@@ -40,7 +40,7 @@ class CSessionUpdate : public CProxyMessage {
   std::string maxCalls;
   std::string epControl;
   std::string bPhone;
-  std::string conference;       // "true" once a conference pair was seen
+  std::string conference;  // "true" once a conference pair was seen
   std::string conferenceState;
   std::string callIn;
   std::vector<std::string> callInIds;  // every "callInId", in document order

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <xercesc/dom/DOMElement.hpp>
 
 #include "capmessages/login_messages.h"
 #include "capmessages/session_messages.h"
 #include "testing/bounded.h"
 #include "xerces/xerces.h"
-
-#include <xercesc/dom/DOMElement.hpp>
 
 namespace capmessages {
 namespace {
@@ -47,15 +46,25 @@ TEST(CapRecognition, EveryCommandWordHasItsCode) {
     const char* word;
     int code;
   } cases[] = {
-      {"registerAuthentication", 1}, {"responseAuthentication", 2}, {"registerRequest", 3},
-      {"registerResponse", 4},       {"acknowledgement", 5},        {"unRegister", 6},
-      {"sessionUpdate", 7},          {"profileUpdate", 8},          {"callUpdate", 9},
-      {"callAction", 10},            {"callControlInfo", 11},       {"infoRequest", 12},
+      {"registerAuthentication", 1},
+      {"responseAuthentication", 2},
+      {"registerRequest", 3},
+      {"registerResponse", 4},
+      {"acknowledgement", 5},
+      {"unRegister", 6},
+      {"sessionUpdate", 7},
+      {"profileUpdate", 8},
+      {"callUpdate", 9},
+      {"callAction", 10},
+      {"callControlInfo", 11},
+      {"infoRequest", 12},
       {"infoResponse", 13},
       // The keep-alive probe is never received, so it has no code.
       {"serverStatusRequest", 0},
       // Exact case only.
-      {"CallUpdate", 0},             {"callupdate", 0},             {"", 0},
+      {"CallUpdate", 0},
+      {"callupdate", 0},
+      {"", 0},
       {"callUpdate ", 0},
   };
   for (const auto& c : cases) {
@@ -93,14 +102,20 @@ TEST(CapRecognition, NoCommandOrNoDocumentGivesZero) {
 
 TEST(CapReader, YieldsAttributesAndLeafElementsInDocumentOrder) {
   CProxyMessage message;
-  const NameValueList& pairs = message.LoadXML(Received(
-      "responseAuthentication",
-      "<user userType=\"CallClient\"><id>agent7</id><nonce>12345</nonce><algorithm>MD5</algorithm>"
-      "<empty/><outer><inner a=\"1\">x</inner></outer><!-- note --></user>"));
+  const NameValueList& pairs = message.LoadXML(
+      Received("responseAuthentication",
+               "<user userType=\"CallClient\"><id>agent7</id><nonce>12345</nonce><algorithm>MD5</algorithm>"
+               "<empty/><outer><inner a=\"1\">x</inner></outer><!-- note --></user>"));
   const NameValueList expected = {
-      {"protocol", "CAP"},      {"version", "13.0"},       {"commandType", "responseAuthentication"},
-      {"userType", "CallClient"}, {"id", "agent7"},        {"nonce", "12345"},
-      {"algorithm", "MD5"},     {"empty", ""},             {"a", "1"},
+      {"protocol", "CAP"},
+      {"version", "13.0"},
+      {"commandType", "responseAuthentication"},
+      {"userType", "CallClient"},
+      {"id", "agent7"},
+      {"nonce", "12345"},
+      {"algorithm", "MD5"},
+      {"empty", ""},
+      {"a", "1"},
       {"inner", "x"},
   };
   EXPECT_EQ(pairs, expected);
@@ -109,10 +124,13 @@ TEST(CapReader, YieldsAttributesAndLeafElementsInDocumentOrder) {
 
 TEST(CapReader, ElementsWithChildrenYieldTheirWhitespaceOrNothing) {
   CProxyMessage message;
-  message.LoadXML("<r>\n  <conference>\n    <conferenceState>Held</conferenceState>\n  </conference>"
-                  "<x><!-- c -->text</x></r>");
+  message.LoadXML(
+      "<r>\n  <conference>\n    <conferenceState>Held</conferenceState>\n  </conference>"
+      "<x><!-- c -->text</x></r>");
   const NameValueList expected = {
-      {"r", "\n  "}, {"conference", "\n    "}, {"conferenceState", "Held"},
+      {"r", "\n  "},
+      {"conference", "\n    "},
+      {"conferenceState", "Held"},
   };
   EXPECT_EQ(message.pairs, expected);
 }
@@ -201,13 +219,13 @@ TEST(CapReaderDeathTest, HostileDocumentsAreRejectedInBoundedMemory) {
   constexpr long kLimitKb = 16 * 1024;
   for (const Hostile& hostile : HostileDocuments()) {
     SCOPED_TRACE(hostile.name);
-    EXPECT_EXIT(platform::testing::RunBoundedAndExit(
-                    [] { InitializeXMLLibrary(); },
-                    [&] {
-                      CProxyMessage message;
-                      return message.LoadXML(hostile.text).empty() && message.ParseCommandType() == 0;
-                    },
-                    kLimitKb),
+    EXPECT_EXIT(platform::testing::RunBoundedAndExit([] { InitializeXMLLibrary(); },
+                                                     [&] {
+                                                       CProxyMessage message;
+                                                       return message.LoadXML(hostile.text).empty() &&
+                                                              message.ParseCommandType() == 0;
+                                                     },
+                                                     kLimitKb),
                 ::testing::ExitedWithCode(0), "passed=1");
   }
 }
@@ -216,8 +234,7 @@ TEST(CapReaderDeathTest, HostileDocumentsAreRejectedInBoundedMemory) {
 
 TEST(CapWriter, RegisterAuthentication) {
   CRegisterAuthentication message;
-  EXPECT_EQ(message.ToXML(),
-            Sent("registerAuthentication", "<user userType=\"\"><id/><applicationId/></user>"));
+  EXPECT_EQ(message.ToXML(), Sent("registerAuthentication", "<user userType=\"\"><id/><applicationId/></user>"));
   message.SetUserType("CallClient");
   message.SetId("agent7");
   message.SetApplicationId("HelmdeckClient");
@@ -299,7 +316,8 @@ TEST(CapWriter, ServerStatusRequest) {
 TEST(CapWriter, TheLoginAnswersShareTheFirstWriterAndServerMessagesWriteNothing) {
   CResponseAuthentication response;
   response.SetId("agent7");
-  EXPECT_EQ(response.ToXML(), Sent("responseAuthentication", "<user userType=\"\"><id>agent7</id><applicationId/></user>"));
+  EXPECT_EQ(response.ToXML(),
+            Sent("responseAuthentication", "<user userType=\"\"><id>agent7</id><applicationId/></user>"));
   EXPECT_EQ(CSessionUpdate().ToXML(), "");
   EXPECT_EQ(CProfileUpdate().ToXML(), "");
   EXPECT_EQ(CCallUpdate().ToXML(), "");
@@ -309,8 +327,9 @@ TEST(CapWriter, TheLoginAnswersShareTheFirstWriterAndServerMessagesWriteNothing)
 
 TEST(CapWriter, AParsedMessageStillWritesCapAndItsVersionConstant) {
   CRegisterResponse message;
-  message.LoadXML("<KestrovaDocument protocol=\"XYZ\" version=\"99.1\">"
-                  "<command commandType=\"registerResponse\"/></KestrovaDocument>");
+  message.LoadXML(
+      "<KestrovaDocument protocol=\"XYZ\" version=\"99.1\">"
+      "<command commandType=\"registerResponse\"/></KestrovaDocument>");
   message.SetValues(message.pairs);
   EXPECT_EQ(message.GetVersion(), "99.1");
   EXPECT_EQ(message.GetProtocol(), "XYZ");

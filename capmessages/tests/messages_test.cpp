@@ -220,19 +220,32 @@ TEST(CapMessages, ProfileUpdateTakesEveryField) {
                           "<mobile>mo</mobile><pager>pa</pager><department>d</department><title>t</title></user>"));
   EXPECT_EQ(message.initialUpdate, "True") << "set by the element whatever its value";
   const std::pair<const std::string*, const char*> expected[] = {
-      {&message.userType, "CallClient"}, {&message.userUid, "u"},
-      {&message.firstName, "Ada"},       {&message.lastName, "King"},
-      {&message.phone, "1"},             {&message.extension, "2"},
-      {&message.email, "e"},             {&message.groupName, "g"},
-      {&message.serviceProviderName, "s"}, {&message.supportEmail, "se"},
-      {&message.cfa, "On"},              {&message.cpe, "cp"},
-      {&message.dnd, "Off"},             {&message.lnrd, "On"},
-      {&message.oi, "On"},               {&message.ro, "On"},
-      {&message.li, "On"},               {&message.voiceMessaging, "On"},
-      {&message.voiceMessagingGroup, "On"}, {&message.thirdPartyVoiceMessaging, "On"},
-      {&message.thirdPartyVMGroup, "tg"}, {&message.monitoredUserUid, "m"},
-      {&message.mobile, "mo"},           {&message.pager, "pa"},
-      {&message.department, "d"},        {&message.title, "t"},
+      {&message.userType, "CallClient"},
+      {&message.userUid, "u"},
+      {&message.firstName, "Ada"},
+      {&message.lastName, "King"},
+      {&message.phone, "1"},
+      {&message.extension, "2"},
+      {&message.email, "e"},
+      {&message.groupName, "g"},
+      {&message.serviceProviderName, "s"},
+      {&message.supportEmail, "se"},
+      {&message.cfa, "On"},
+      {&message.cpe, "cp"},
+      {&message.dnd, "Off"},
+      {&message.lnrd, "On"},
+      {&message.oi, "On"},
+      {&message.ro, "On"},
+      {&message.li, "On"},
+      {&message.voiceMessaging, "On"},
+      {&message.voiceMessagingGroup, "On"},
+      {&message.thirdPartyVoiceMessaging, "On"},
+      {&message.thirdPartyVMGroup, "tg"},
+      {&message.monitoredUserUid, "m"},
+      {&message.mobile, "mo"},
+      {&message.pager, "pa"},
+      {&message.department, "d"},
+      {&message.title, "t"},
   };
   for (const auto& [field, value] : expected) EXPECT_EQ(*field, value);
 }
@@ -247,11 +260,20 @@ TEST(CapMessages, CallUpdateFindsValuesAsAttributesOrElements) {
                           "<localAltType>0</localAltType></call><monitoredUserUid>m</monitoredUserUid>"
                           "<department>d</department></user>"));
   const std::pair<const std::string*, const char*> expected[] = {
-      {&message.userUid, "u"},       {&message.userType, "CallClient"}, {&message.callId, "c1"},
-      {&message.extTrackingId, "x1"}, {&message.appearance, "1"},       {&message.personality, "2"},
-      {&message.state, "1"},         {&message.releaseCause, "0"},      {&message.remoteCountryCode, "1"},
-      {&message.remoteNumber, "5551234"}, {&message.remoteName, "Bo"},  {&message.localAltType, "0"},
-      {&message.monitoredUserUid, "m"}, {&message.department, "d"},
+      {&message.userUid, "u"},
+      {&message.userType, "CallClient"},
+      {&message.callId, "c1"},
+      {&message.extTrackingId, "x1"},
+      {&message.appearance, "1"},
+      {&message.personality, "2"},
+      {&message.state, "1"},
+      {&message.releaseCause, "0"},
+      {&message.remoteCountryCode, "1"},
+      {&message.remoteNumber, "5551234"},
+      {&message.remoteName, "Bo"},
+      {&message.localAltType, "0"},
+      {&message.monitoredUserUid, "m"},
+      {&message.department, "d"},
   };
   for (const auto& [field, value] : expected) EXPECT_EQ(*field, value);
 }
