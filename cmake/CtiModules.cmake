@@ -21,7 +21,12 @@ function(cti_add_com_module name)
   endforeach()
   string(APPEND body "  local: *;\n};\n")
   file(WRITE ${script} "${body}")
-  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}" "-Wl,--no-undefined")
+  target_link_options(${name} PRIVATE "-Wl,--version-script=${script}")
+  # clang leaves the sanitizer runtime to the executable, so its sanitized
+  # shared objects have undefined runtime symbols by design.
+  if(NOT (CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT CTI_SANITIZE STREQUAL "none"))
+    target_link_options(${name} PRIVATE "-Wl,--no-undefined")
+  endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
   set_property(GLOBAL APPEND PROPERTY CTI_COM_MODULES ${name})
   if(CTI_BUILD_TESTS)

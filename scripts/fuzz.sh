@@ -7,7 +7,7 @@ scripts/build.sh fuzz
 shopt -s nullglob
 found=0
 for f in build/fuzz/*/fuzz_* build/fuzz/*/*/fuzz_*; do
-  [ -x "$f" ] || continue
+  [ -f "$f" ] && [ -x "$f" ] || continue  # not the CMakeFiles/fuzz_*.dir folders
   found=1
   name=$(basename "$f")
   corpus="build/fuzz/corpus/$name"
