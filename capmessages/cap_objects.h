@@ -73,6 +73,9 @@ class CQVExecMessageObject final
   HRESULT ToXML(BSTR* xml) override;
   HRESULT get_Version(BSTR* value) override;
   HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
+
+ private:
+  ~CQVExecMessageObject() override = default;
 };
 
 class CQVExecRegisterAuthenticationObject final
@@ -85,6 +88,9 @@ class CQVExecRegisterAuthenticationObject final
   HRESULT put_ApplicationID(BSTR value) override;
   HRESULT get_UserType(QVUserTypes* value) override;
   HRESULT put_UserType(QVUserTypes value) override;
+
+ private:
+  ~CQVExecRegisterAuthenticationObject() override = default;
 };
 
 class CQVExecResponseAuthenticationObject final
@@ -98,6 +104,9 @@ class CQVExecResponseAuthenticationObject final
   HRESULT get_UserType(QVUserTypes* value) override;
   HRESULT get_ApplicationID(BSTR* value) override;
   HRESULT get_UserID(BSTR* value) override;
+
+ private:
+  ~CQVExecResponseAuthenticationObject() override = default;
 };
 
 class CQVExecRegisterRequestObject final
@@ -111,6 +120,9 @@ class CQVExecRegisterRequestObject final
   HRESULT put_ApplicationID(BSTR value) override;
   HRESULT get_UserID(BSTR* value) override;
   HRESULT put_UserID(BSTR value) override;
+
+ private:
+  ~CQVExecRegisterRequestObject() override = default;
 };
 
 class CQVExecRegisterResponseObject final
@@ -124,6 +136,9 @@ class CQVExecRegisterResponseObject final
   HRESULT get_UserType(QVUserTypes* value) override;
   HRESULT get_ApplicationID(BSTR* value) override;
   HRESULT get_UserID(BSTR* value) override;
+
+ private:
+  ~CQVExecRegisterResponseObject() override = default;
 };
 
 class CQVExecAcknowledgementObject final
@@ -144,6 +159,9 @@ class CQVExecAcknowledgementObject final
   HRESULT put_ApplicationID(BSTR value) override;
   HRESULT get_UserID(BSTR* value) override;
   HRESULT put_UserID(BSTR value) override;
+
+ private:
+  ~CQVExecAcknowledgementObject() override = default;
 };
 
 class CQVExecUnRegisterObject final : public CapMessageObject<CQVExecUnRegisterObject, CQVExecUnRegister, CUnRegister> {
@@ -156,6 +174,9 @@ class CQVExecUnRegisterObject final : public CapMessageObject<CQVExecUnRegisterO
   HRESULT put_UserLogoutReason(BSTR value) override;
   HRESULT get_UserUID(BSTR* value) override;
   HRESULT put_UserUID(BSTR value) override;
+
+ private:
+  ~CQVExecUnRegisterObject() override = default;
 };
 
 class CQVExecSessionUpdateObject final
@@ -172,6 +193,9 @@ class CQVExecSessionUpdateObject final
   HRESULT get_MonitoredUserUID(BSTR* value) override;
   HRESULT get_BPhone(LONG* value) override;
   HRESULT get_UserUID(BSTR* value) override;
+
+ private:
+  ~CQVExecSessionUpdateObject() override = default;
 };
 
 class CQVExecProfileUpdateObject final
@@ -204,6 +228,9 @@ class CQVExecProfileUpdateObject final
   HRESULT get_Department(BSTR* value) override;
   HRESULT get_Title(BSTR* value) override;
   HRESULT get_UserUID(BSTR* value) override;
+
+ private:
+  ~CQVExecProfileUpdateObject() override = default;
 };
 
 class CQVExecCallUpdateObject final : public CapMessageObject<CQVExecCallUpdateObject, CQVExecCallUpdate, CCallUpdate> {
@@ -222,6 +249,9 @@ class CQVExecCallUpdateObject final : public CapMessageObject<CQVExecCallUpdateO
   HRESULT get_MonitoredUserUID(BSTR* value) override;
   HRESULT get_Department(BSTR* value) override;
   HRESULT get_UserUID(BSTR* value) override;
+
+ private:
+  ~CQVExecCallUpdateObject() override = default;
 };
 
 class CQVExecCallActionObject final : public CapMessageObject<CQVExecCallActionObject, CQVExecCallAction, CCallAction> {
@@ -232,6 +262,9 @@ class CQVExecCallActionObject final : public CapMessageObject<CQVExecCallActionO
   HRESULT get_UserUID(BSTR* value) override;
   HRESULT put_UserUID(BSTR value) override;
   HRESULT get_UserType(QVUserTypes* value) override;
+
+ private:
+  ~CQVExecCallActionObject() override = default;
 };
 
 class CQVExecCallControlInfoObject final
@@ -247,6 +280,9 @@ class CQVExecCallControlInfoObject final
   HRESULT put_CallID(BSTR value) override;
   HRESULT get_UserUID(BSTR* value) override;
   HRESULT put_UserUID(BSTR value) override;
+
+ private:
+  ~CQVExecCallControlInfoObject() override = default;
 };
 
 class CQVExecServerStatusRequestObject final
@@ -254,6 +290,9 @@ class CQVExecServerStatusRequestObject final
  public:
   HRESULT put_UserUID(BSTR value) override;
   HRESULT put_UserType(QVUserTypes value) override;
+
+ private:
+  ~CQVExecServerStatusRequestObject() override = default;
 };
 
 class CCallInIdCollectionObject final
@@ -265,6 +304,8 @@ class CCallInIdCollectionObject final
   HRESULT Add(BSTR text) override;
 
  private:
+  ~CCallInIdCollectionObject() override = default;
+
   std::vector<std::string> ids_;
 };
 
@@ -274,6 +315,9 @@ class CQVExecXMLHelperObject final : public platform::com::ComObject<CQVExecXMLH
  public:
   HRESULT ToXML(IQVExecMessage* message, BSTR* xml) override;
   HRESULT FromXML(BSTR xml, IQVExecMessage** message) override;
+
+ private:
+  ~CQVExecXMLHelperObject() override = default;
 };
 
 }  // namespace capmessages

@@ -1,5 +1,4 @@
-// The COM objects of the login messages, the generic message class and the
-// IQVExecMessage members that every message class shares.
+// The COM objects of the login messages and the generic message class.
 #include "capmessages/cap_objects.h"
 #include "capmessages/com_conversions.h"
 
