@@ -39,6 +39,7 @@ enum class Operation {
   kUpdate,
   kHttpRequest,
   kFieldValue,     // reading a field's value
+  kFieldAt,        // reading a record's field by position
   kLabelsLocal,
   kLabelsServer,
 };

@@ -364,8 +364,14 @@ HRESULT CDeskKitRecord::get_FieldAt(LONG index, ICirlaField** field) {
   if (field == nullptr) return E_POINTER;
   *field = nullptr;
   if (index < 0 || static_cast<size_t>(index) >= fields_.size()) return DISP_E_BADINDEX;
-  *field = CDeskKitField::Create(this, static_cast<size_t>(index));
-  return *field ? S_OK : E_OUTOFMEMORY;
+  return Guarded(error_, session_.Get(), [&] {
+    const size_t i = static_cast<size_t>(index);
+    if (auto fault = session_->Crm().TakeFault(Operation::kFieldAt, fields_[i].description.name)) {
+      throw CrmError(fault->number, fault->text);
+    }
+    *field = CDeskKitField::Create(this, i);
+    return *field ? S_OK : E_OUTOFMEMORY;
+  });
 }
 
 class CDeskKitQueryResult final : public com::ComObject<CDeskKitQueryResult, ICirlaQueryResult> {
