@@ -17,6 +17,7 @@
 
 #include "callpane/framework/cti_types.h"
 #include "callpane/framework/datagate_queries.h"
+#include "callpane/framework/lockable.h"
 #include "callpane/framework/related_objects.h"
 #include "com/support.h"
 #include "deskkit/deskkit.h"
@@ -123,7 +124,6 @@ class CCTIDatagate {
   // The password key: the password code servlet's reply, reversed; empty
   // when the servlet gave none.
   std::wstring FetchPasswordKey();
-  void LogSearchError(const wchar_t* format);
 
   CTIFieldLayout internal_layout_;
   CTIFieldLayout inbound_layout_;
