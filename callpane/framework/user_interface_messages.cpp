@@ -1,9 +1,9 @@
 // The MESSAGE document: parsing, logging and dispatch of the host's commands.
+#include "callpane/framework/dom.h"
 #include "callpane/framework/line.h"
 #include "callpane/framework/logger.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
-#include "callpane/framework/dom.h"
 
 using platform::com::BStr;
 using platform::com::Check;

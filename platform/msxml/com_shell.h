@@ -22,6 +22,9 @@ HRESULT Shell(Operation&& operation) {
 }
 
 // Hands out a copy of text as a new BSTR.
-HRESULT ReturnText(const std::wstring& text, BSTR* out);
+inline HRESULT ReturnText(const std::wstring& text, BSTR* out) {
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
 
 }  // namespace platform::msxml

@@ -9,11 +9,6 @@
 
 namespace platform::msxml {
 
-HRESULT ReturnText(const std::wstring& text, BSTR* out) {
-  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 DomNodeBase::DomNodeBase(xmlNodePtr node) : node_(node) {
   if (node_ != nullptr) XmlTree::AddRef(node_);
 }

@@ -327,6 +327,17 @@ TEST_F(AgentStateTest, WrapupChoiceBecomesTheDisposition) {
   EXPECT_EQ(log->GetDisposition(), L"");
 }
 
+TEST_F(AgentStateTest, AnExceptionLeavesTheLockReleased) {
+  struct Throwing : cti_test::LockCounting<CCTIUserInterface> {
+    using LockCounting::LockCounting;
+    void HideLineMessages() override { platform::com::IssueError(E_FAIL); }
+  };
+  Throwing ui(&callback_, 1);
+  ui.CreateControls();
+  EXPECT_THROW(ui.OnAgentStateChange(kAgentReady), platform::com::ComError);
+  EXPECT_EQ(ui.depth, 0);
+}
+
 TEST_F(AgentStateTest, AgentAccessorsWithoutControls) {
   AgentUI bare(&callback_, 1);
   EXPECT_EQ(bare.GetAgentState(), L"");

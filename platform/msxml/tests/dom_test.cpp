@@ -207,14 +207,17 @@ TEST(DomFragments, AppendingMovesTheChildrenAndEmptiesTheFragment) {
   ASSERT_EQ(doc->createDocumentFragment(&fragment), S_OK);
   ComPtr<IXMLDOMElement> a = CreateElement(doc, L"A");
   Append(fragment, a);
-  Append(fragment, CreateElement(doc, L"B"));
-  EXPECT_EQ(Xml(fragment), L"<A/><B/>");
+  ComPtr<IXMLDOMElement> b = CreateElement(doc, L"B");
+  ASSERT_EQ(b->put_text(BStr(L"b").Get()), S_OK);
+  Append(fragment, b);
+  EXPECT_EQ(Xml(fragment), L"<A/><B>b</B>");
+  EXPECT_EQ(Text(fragment), L"b");
 
   ComPtr<IXMLDOMElement> parent = CreateElement(doc, L"P");
   Append(parent, CreateElement(doc, L"FIRST"));
   ComPtr<IXMLDOMNode> out;
   ASSERT_EQ(parent->appendChild(ComPtr<IXMLDOMNode>(fragment).Get(), &out), S_OK);
-  EXPECT_EQ(Xml(parent), L"<P><FIRST/><A/><B/></P>");
+  EXPECT_EQ(Xml(parent), L"<P><FIRST/><A/><B>b</B></P>");
   EXPECT_EQ(Xml(fragment), L"");
   VARIANT_BOOL has = VARIANT_TRUE;
   EXPECT_EQ(fragment->hasChildNodes(&has), S_OK);
