@@ -10,6 +10,7 @@
 #include "com/support.h"
 #include "deskkit/deskkit.h"
 #include "deskkit/embedded_crm.h"
+#include "text/wtext.h"
 
 namespace platform::deskkit {
 namespace {
@@ -183,6 +184,11 @@ HRESULT Guarded(ErrorState& own, CDeskKitSession* session, F&& body) {
     return com::ReportError(e.ErrorMessage(), e.Error(), L"DeskKit");
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  } catch (const std::exception& e) {
+    const std::wstring text = L"INTERNAL_ERROR: " + Utf8ToWide(e.what());
+    own.Set(kDeskKitStorage, text);
+    session->Errors().Set(kDeskKitStorage, text);
+    return com::ReportError(text, E_UNEXPECTED, L"DeskKit");
   }
 }
 
@@ -527,6 +533,8 @@ HRESULT CreateSessionObject(REFIID iid, void** object) {
     return hr;
   } catch (const CrmError& e) {
     return com::ReportError(e.Text(), E_FAIL, L"DeskKit");
+  } catch (const std::exception& e) {
+    return com::ReportError(L"INTERNAL_ERROR: " + Utf8ToWide(e.what()), E_UNEXPECTED, L"DeskKit");
   }
 }
 
