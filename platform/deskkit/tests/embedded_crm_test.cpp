@@ -230,6 +230,10 @@ TEST(EmbeddedCrm, TheDemoData) {
   EXPECT_EQ(found.error, kDeskKitOk) << found.error_text;
   EXPECT_EQ(Column(found, L"Name"), (std::vector<std::wstring>{L"Northwind Traders"}));
   EXPECT_EQ(Column(found, L"FirstName"), (std::vector<std::wstring>{L"Grace"}));
+  EXPECT_EQ(Column(crm->Query(kAlexSession, L"Select c.ClientName From CustomSetupDefinition c Where "
+                                           L"KeyPath='CTI/AGENT_ID'"),
+                   L"ClientName"),
+            (std::vector<std::wstring>{L"Kestrova/"}));
   EXPECT_EQ(crm->Labels(kAlexSession, L"CTI", L"100", 1033, true).at({L"SoftPhone", L"CallLogTaskSubject"}),
             L"Call {0} {1}");
   EXPECT_FALSE(crm->Stylesheet().empty());
