@@ -6,7 +6,7 @@
 #pragma once
 
 #include "com/unknown.h"
-#include "ossmessages/qv_protocol.h"
+#include "capmessages/capmessages.h"  // QVProtocol
 
 enum QVProvCommandType : LONG {
   cmd_prov_unknown = 0,

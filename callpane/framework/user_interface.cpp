@@ -2,6 +2,7 @@
 
 #include "callpane/framework/agent.h"
 #include "callpane/framework/call_log.h"
+#include "callpane/framework/datagate.h"
 #include "callpane/framework/dom.h"
 #include "callpane/framework/form.h"
 #include "callpane/framework/logger.h"
@@ -49,6 +50,7 @@ void CCTIUserInterface::DestroyControls() {
   agent_.reset();
   lines_.clear();
   reason_code_set_.reset();
+  datagate_.reset();
 }
 
 std::unique_ptr<CCTIForm> CCTIUserInterface::CreateLoginForm() { return nullptr; }
@@ -144,15 +146,19 @@ int CCTIUserInterface::GetFixedLineCount() { return fixed_line_count_; }
 
 void CCTIUserInterface::SetExtension(const std::wstring& extension) {
   extension_ = extension;
-  // Stored for the CRM user through the CRM data access's save worker, once
-  // there is one.
+  // Stored for the CRM user through the CRM data access's save worker.
+  GetDatagate()->SaveUserExtension(extension);
 }
 
 std::wstring CCTIUserInterface::GetExtension() { return extension_; }
 
-// The CRM data access is not part of this build yet: callers treat null as
-// "no CRM".
-CCTIDatagate* CCTIUserInterface::GetDatagate() { return nullptr; }
+CCTIDatagate* CCTIUserInterface::GetDatagate() {
+  if (!datagate_) datagate_ = std::make_unique<CCTIDatagate>(this);
+  return datagate_.get();
+}
+
+void CCTIUserInterface::SetLoginParams(const CTIStringMap& params) { login_params_ = params; }
+const CTIStringMap& CCTIUserInterface::GetLoginParams() { return login_params_; }
 
 // --- Status and progress ---
 

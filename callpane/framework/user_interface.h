@@ -213,6 +213,10 @@ class CCTIUserInterface : public CCTIObject {
   CCTILine* FindIdleFixedLine();
   // The first call log of the list whose call id equals the text.
   CCTICallLog* FindCallLog(const std::wstring& call_id);
+  // The last login parameters; the CRM data access replaces them with the
+  // agent's parameters saved in the CRM.
+  void SetLoginParams(const CTIStringMap& params);
+  const CTIStringMap& GetLoginParams();
 
  private:
   // TOGGLE_DIALPAD and NEW_LINE: closes the line's dialpad when it is open,
@@ -223,6 +227,7 @@ class CCTIUserInterface : public CCTIObject {
   std::unique_ptr<CCTIAgent> agent_;
   std::vector<std::unique_ptr<CCTILine>> lines_;
   std::unique_ptr<CCTIReasonCodeSet> reason_code_set_;
+  std::unique_ptr<CCTIDatagate> datagate_;
   CCTIStatic status_;
   CCTIProgressBar progress_;
   CCTILogo logo_;

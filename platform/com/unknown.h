@@ -51,6 +51,17 @@ struct IErrorInfo : IUnknown {
   ~IErrorInfo() = default;
 };
 
+// Tells a client whether an interface reports its errors through the
+// thread's error information.
+struct ISupportErrorInfo : IUnknown {
+  static constexpr IID kIid = MakeGuid("DF0B3D60-548F-101B-8E65-08002B2BD119");
+  using Base = IUnknown;
+  virtual HRESULT InterfaceSupportsErrorInfo(REFIID iid) = 0;
+
+ protected:
+  ~ISupportErrorInfo() = default;
+};
+
 template <class I>
 constexpr const IID& IidOf() {
   return I::kIid;
@@ -60,3 +71,4 @@ inline constexpr IID IID_IUnknown = IUnknown::kIid;
 inline constexpr IID IID_IDispatch = IDispatch::kIid;
 inline constexpr IID IID_IClassFactory = IClassFactory::kIid;
 inline constexpr IID IID_IErrorInfo = IErrorInfo::kIid;
+inline constexpr IID IID_ISupportErrorInfo = ISupportErrorInfo::kIid;

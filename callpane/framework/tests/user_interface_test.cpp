@@ -6,6 +6,7 @@
 
 #include "callpane/framework/agent.h"
 #include "callpane/framework/call_log.h"
+#include "callpane/framework/datagate.h"
 #include "callpane/framework/form.h"
 #include "callpane/framework/logger.h"
 #include "callpane/framework/party.h"
@@ -231,7 +232,11 @@ TEST_F(UserInterfaceTest, AccessorDefaults) {
   EXPECT_FALSE(ui.GetAllowSingleStepTransfer());
   EXPECT_FALSE(ui.GetAllowSingleStepConference());
   EXPECT_EQ(ui.GetFixedLineCount(), 1);
-  EXPECT_EQ(ui.GetDatagate(), nullptr);
+  // The CRM data access is made on first use, for this controller, and kept.
+  CCTIDatagate* datagate = ui.GetDatagate();
+  ASSERT_NE(datagate, nullptr);
+  EXPECT_EQ(datagate->GetOwner(), &ui);
+  EXPECT_EQ(ui.GetDatagate(), datagate);
   ui.SetExtension(L"4711");
   EXPECT_EQ(ui.GetExtension(), L"4711");
   ui.SetOutsidePrefix(L"9");
