@@ -14,6 +14,7 @@
 #include "callpane/framework/cti_types.h"
 #include "callpane/framework/lockable.h"
 #include "com/support.h"
+#include "deskkit/deskkit.h"
 #include "msxml/msxml.h"
 #include "pagebridge/thread_messages.h"
 #include "win32/threads.h"
@@ -79,5 +80,5 @@ class CShellEventHandler {
   bool timer_ = false;
   platform::com::ComPtr<IXSLTemplate> xslt_template_;
   // The CRM desktop session, made and used by the worker only.
-  platform::com::ComPtr<IUnknown> deskkit_session_;
+  platform::com::ComPtr<ICirlaSession> deskkit_session_;
 };

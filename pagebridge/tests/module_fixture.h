@@ -125,7 +125,7 @@ class RecordingWatcher : public CShellEventHandler {
   }
 
   // What the CRM session piece will do: keep the session it made.
-  void SetDeskKitSession(IUnknown* session) {
+  void SetDeskKitSession(ICirlaSession* session) {
     CScopedLock lock(&lock_);
     deskkit_session_ = session;
   }

@@ -138,12 +138,30 @@ TEST_F(ModuleTest, ExitWhileTheWorkerIsBusyWaitsForThatWorkFirst) {
 }
 
 // A stand-in for the CRM desktop session: notes where its last reference goes.
-class FakeSession final : public platform::com::ComObject<FakeSession, IUnknown> {
+class FakeSession final : public platform::com::ComObject<FakeSession, ICirlaSession> {
  public:
   explicit FakeSession(Journal& journal) : journal_(journal) {}
+  HRESULT put_ShowDialogs(VARIANT_BOOL) override { return E_NOTIMPL; }
+  HRESULT put_ConnectTimeout(LONG) override { return E_NOTIMPL; }
+  HRESULT put_ReadTimeout(LONG) override { return E_NOTIMPL; }
+  HRESULT get_SessionId(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_SessionId(BSTR) override { return E_NOTIMPL; }
+  HRESULT get_ServerUrl(BSTR*) override { return E_NOTIMPL; }
+  HRESULT put_ServerUrl(BSTR) override { return E_NOTIMPL; }
+  HRESULT SetSoapHeader(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT get_UserId(BSTR*) override { return E_NOTIMPL; }
+  HRESULT get_UserName(BSTR*) override { return E_NOTIMPL; }
+  HRESULT Query(BSTR, LONG, ICirlaQueryResult**) override { return E_NOTIMPL; }
+  HRESULT Search(BSTR, LONG, ICirlaQueryResult**) override { return E_NOTIMPL; }
+  HRESULT NewRecord(BSTR, ICirlaRecord**) override { return E_NOTIMPL; }
+  HRESULT CreateRecords(LONG, ICirlaRecord**) override { return E_NOTIMPL; }
+  HRESULT SetUrlParameter(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+  HRESULT HttpRequest(BSTR, BSTR, BSTR, BSTR, LONG, LONG, VARIANT, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetLabels(BSTR, BSTR, LONG, ICirlaLabels**) override { return E_NOTIMPL; }
+  HRESULT get_ErrorNumber(LONG*) override { return E_NOTIMPL; }
+  HRESULT get_ErrorText(BSTR*) override { return E_NOTIMPL; }
 
  private:
-  friend class platform::com::ComObject<FakeSession, IUnknown>;
   ~FakeSession() override {
     journal_.Add(L"session released",
                  platform::com::CurrentApartment() == Apartment::kMultithreaded ? L"in MTA" : L"outside MTA");
