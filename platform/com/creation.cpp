@@ -12,6 +12,7 @@
 #include "com/module.h"
 #include "registry/registry.h"
 #include "text/wtext.h"
+#include "win32/messages.h"
 
 namespace platform::com {
 namespace {
@@ -179,6 +180,42 @@ HRESULT UnregisterTypeLibrary(REFGUID libid) {
   return S_OK;
 }
 
+HRESULT RegisterInterface(REFIID iid, const wchar_t* name, REFGUID libid, const wchar_t* version) {
+  // Dispatch interfaces travel through the automation marshaler.
+  static const wchar_t kDispatchProxy[] = L"{00020420-0000-0000-C000-000000000046}";
+  const std::wstring key = L"Interface\\" + GuidToString(iid);
+  const bool ok = SetDefault(key, name ? name : L"") == ERROR_SUCCESS &&
+                  SetDefault(key + L"\\ProxyStubClsid32", kDispatchProxy) == ERROR_SUCCESS &&
+                  SetDefault(key + L"\\TypeLib", GuidToString(libid)) == ERROR_SUCCESS &&
+                  registry::WriteString(HKEY_CLASSES_ROOT, key + L"\\TypeLib", L"Version",
+                                        version ? version : L"1.0") == ERROR_SUCCESS;
+  return ok ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT UnregisterInterface(REFIID iid, REFGUID libid) {
+  const std::wstring key = L"Interface\\" + GuidToString(iid);
+  std::wstring owner;
+  if (registry::ReadString(HKEY_CLASSES_ROOT, key + L"\\TypeLib", L"", &owner) && owner == GuidToString(libid)) {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+  }
+  return S_OK;
+}
+
+HRESULT RegisterAppId(REFGUID appid, const wchar_t* name, const wchar_t* file_name) {
+  const std::wstring id = GuidToString(appid);
+  const bool ok = SetDefault(L"AppID\\" + id, name ? name : L"") == ERROR_SUCCESS &&
+                  (file_name == nullptr ||
+                   registry::WriteString(HKEY_CLASSES_ROOT, std::wstring(L"AppID\\") + file_name, L"AppID", id) ==
+                       ERROR_SUCCESS);
+  return ok ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT UnregisterAppId(REFGUID appid, const wchar_t* file_name) {
+  RegDeleteTreeW(HKEY_CLASSES_ROOT, (L"AppID\\" + GuidToString(appid)).c_str());
+  if (file_name != nullptr) RegDeleteTreeW(HKEY_CLASSES_ROOT, (std::wstring(L"AppID\\") + file_name).c_str());
+  return S_OK;
+}
+
 void AddBuiltinClass(const BuiltinClass& builtin) {
   std::lock_guard<std::mutex> lock(BuiltinMutex());
   for (BuiltinClass& b : Builtins()) {
@@ -238,13 +275,18 @@ HRESULT ModuleUnregister(std::span<const ModuleClass> classes) {
 
 using platform::com::Apartment;
 
+// A single-threaded apartment is served by its thread's message loop: entering
+// one creates the thread's queue, so that calls and window messages posted to
+// it before its loop runs are kept; leaving it drops the calls still queued.
 HRESULT CoInitializeEx(void*, DWORD coinit) {
   auto& state = platform::com::t_apartment;
   const Apartment wanted =
       (coinit & COINIT_APARTMENTTHREADED) ? Apartment::kSingleThreaded : Apartment::kMultithreaded;
   if (state.count > 0 && state.kind != wanted) return RPC_E_CHANGED_MODE;
   state.kind = wanted;
-  return state.count++ == 0 ? S_OK : S_FALSE;
+  if (state.count++ > 0) return S_FALSE;
+  if (wanted == Apartment::kSingleThreaded) platform::EnsureMessageQueue();
+  return S_OK;
 }
 
 HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED); }
@@ -252,7 +294,10 @@ HRESULT CoInitialize(void* reserved) { return CoInitializeEx(reserved, COINIT_AP
 void CoUninitialize() {
   auto& state = platform::com::t_apartment;
   if (state.count == 0) return;
-  if (--state.count == 0) state.kind = Apartment::kNone;
+  if (--state.count > 0) return;
+  const bool was_sta = state.kind == Apartment::kSingleThreaded;
+  state.kind = Apartment::kNone;
+  if (was_sta) platform::DiscardPostedCalls();
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void** object) {

@@ -23,7 +23,9 @@ enum COINIT : DWORD {
 
 // Marks the calling thread as a member of a single-threaded or the
 // multithreaded apartment: S_OK the first time, S_FALSE when already in the
-// same kind, RPC_E_CHANGED_MODE when in the other kind.
+// same kind, RPC_E_CHANGED_MODE when in the other kind. A single-threaded
+// apartment's thread has its message queue from then on; its message loop
+// serves the window messages and calls posted to it.
 HRESULT CoInitializeEx(void* reserved, DWORD coinit);
 HRESULT CoInitialize(void* reserved);
 void CoUninitialize();
@@ -70,6 +72,17 @@ std::string ModulePathOf(const void* address_in_module);
 HRESULT RegisterTypeLibrary(const std::string& library_path, REFGUID libid, const wchar_t* help_string,
                             const wchar_t* version);
 HRESULT UnregisterTypeLibrary(REFGUID libid);
+
+// Registers an interface that a type library declares under HKCR\Interface
+// (name, the dispatch proxy, the type library and its version). Removing it
+// leaves an entry that another type library has registered since.
+HRESULT RegisterInterface(REFIID iid, const wchar_t* name, REFGUID libid, const wchar_t* version);
+HRESULT UnregisterInterface(REFIID iid, REFGUID libid);
+
+// Registers a program's AppID: HKCR\AppID\{appid} named `name`, and
+// HKCR\AppID\<file_name> pointing to it.
+HRESULT RegisterAppId(REFGUID appid, const wchar_t* name, const wchar_t* file_name);
+HRESULT UnregisterAppId(REFGUID appid, const wchar_t* file_name);
 
 // A class served by libplatform itself (DOM documents, stand-ins of outside
 // libraries). Such classes are registered in the registry like any other and

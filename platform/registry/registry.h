@@ -13,6 +13,7 @@
 #include <string>
 
 #include "com/types.h"
+#include "win32/errors.h"
 
 struct RegistryKey;
 using HKEY = RegistryKey*;
@@ -26,16 +27,7 @@ HKEY RegistryRoot(int index);
 #define HKEY_CURRENT_USER (RegistryRoot(1))
 #define HKEY_LOCAL_MACHINE (RegistryRoot(2))
 
-constexpr LSTATUS ERROR_SUCCESS = 0;
-constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
-constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
-constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
-constexpr LSTATUS ERROR_OUTOFMEMORY = 14;
-constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
-constexpr LSTATUS ERROR_MORE_DATA = 234;
-constexpr LSTATUS ERROR_NO_MORE_ITEMS = 259;
-constexpr LSTATUS ERROR_KEY_DELETED = 1018;
-constexpr LSTATUS ERROR_BADDB = 1009;
+// The status codes (ERROR_SUCCESS, ERROR_MORE_DATA, ...) are the system error codes.
 
 constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;

@@ -97,7 +97,16 @@ bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
   };
   while (!pred() && !elapsed()) cv.wait(lock);
   {
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> guard(mutex_);
+    while (entry->second.pinned > 0) {
+      // Let the Advance that wakes us take our mutex and finish with us; the
+      // locks are taken again in their usual order (caller's first).
+      lock.unlock();
+      unpinned_.wait(guard, [&] { return entry->second.pinned == 0; });
+      guard.unlock();
+      lock.lock();
+      guard.lock();
+    }
     waiters_.erase(entry);
     changed_.notify_all();
   }
@@ -105,19 +114,28 @@ bool ManualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_v
 }
 
 void ManualClock::Advance(uint64_t ms) {
-  std::vector<Waiter> due;
+  std::vector<std::multimap<uint64_t, Waiter>::iterator> due;
+  std::vector<Waiter> wake;
   {
     std::lock_guard<std::mutex> guard(mutex_);
     now_ += ms;
     const uint64_t now = now_ + tick_origin_;
-    for (auto it = waiters_.begin(); it != waiters_.end() && it->first <= now; ++it) due.push_back(it->second);
+    for (auto it = waiters_.begin(); it != waiters_.end() && it->first <= now; ++it) {
+      ++it->second.pinned;
+      due.push_back(it);
+      wake.push_back(it->second);
+    }
   }
   // Waking under each waiter's own mutex: the waiter either has not checked
   // the time yet, or is blocked in its wait and gets the notification.
-  for (const Waiter& w : due) {
+  for (const Waiter& w : wake) {
     std::lock_guard<std::mutex> guard(*w.mutex);
     w.cv->notify_all();
   }
+  if (due.empty()) return;
+  std::lock_guard<std::mutex> guard(mutex_);
+  for (auto it : due) --it->second.pinned;
+  unpinned_.notify_all();
 }
 
 void ManualClock::SetTickCount(DWORD ticks) {

@@ -99,9 +99,13 @@ class ManualClock final : public Clock {
   struct Waiter {
     std::mutex* mutex;
     std::condition_variable* cv;
+    // Advance calls that are waking this waiter: until they are done, the
+    // waiter does not return (its mutex and condition variable may die then).
+    int pinned = 0;
   };
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::condition_variable unpinned_;
   uint64_t now_ = 0;
   uint64_t tick_origin_ = 0;
   int64_t utc_at_zero_;

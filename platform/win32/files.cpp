@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "text/wtext.h"
@@ -21,10 +22,24 @@ std::wstring CurrentDirectory() {
   return Utf8ToWide(buf.data());
 }
 
+std::wstring ProgramPath() {
+  std::vector<char> buf(4096);
+  const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return Utf8ToWide(std::string(buf.data(), static_cast<size_t>(n)));
+}
+
 std::wstring AppDataDirectory() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
   const char* home = std::getenv("HOME");
   return Utf8ToWide(std::string(home ? home : "/tmp") + "/.local/share");
+}
+
+std::wstring RuntimeDirectory() {
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && *xdg == '/') return Utf8ToWide(xdg);
+  const std::string dir = "/tmp/cti-runtime-" + std::to_string(getuid());
+  mkdir(dir.c_str(), 0700);
+  return Utf8ToWide(dir);
 }
 
 bool CreateDirectories(const std::wstring& path) {

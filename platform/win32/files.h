@@ -15,8 +15,13 @@ BOOL SetCurrentDirectoryW(LPCWSTR path);
 
 namespace platform {
 std::wstring CurrentDirectory();
+// The absolute path of the running program.
+std::wstring ProgramPath();
 // The per-user application-data folder: $XDG_DATA_HOME, else ~/.local/share.
 std::wstring AppDataDirectory();
+// The user's runtime folder for lock files: $XDG_RUNTIME_DIR, else a private
+// folder under /tmp.
+std::wstring RuntimeDirectory();
 // Creates the folder and its parents; true when it exists afterwards.
 bool CreateDirectories(const std::wstring& path);
 }  // namespace platform

@@ -82,6 +82,26 @@ TEST_F(ManualClockTest, WaitEndsEarlyWhenItsConditionHolds) {
   EXPECT_TRUE(result);
 }
 
+TEST_F(ManualClockTest, AdvanceNeverWakesAWaiterThatHasLeft) {
+  // Each Sleep's mutex and condition variable live on the sleeper's stack and
+  // die as soon as it returns; Advance must be done with them by then.
+  constexpr int kRounds = 300;
+  std::atomic<int> done{0};
+  std::thread sleeper([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      Sleep(1);
+      ++done;
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    ASSERT_TRUE(clock_.WaitForWaiters(1));
+    clock_.Advance(1);
+    while (done <= i) std::this_thread::yield();
+  }
+  sleeper.join();
+  EXPECT_EQ(clock_.Waiters(), 0u);
+}
+
 TEST_F(ManualClockTest, InstantWaitsBelowTheBound) {
   clock_.SetInstantBelow(1500);
   Sleep(1000);  // returns at once
