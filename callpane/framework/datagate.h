@@ -12,6 +12,7 @@
 // id and the password, in any form, are written to no log line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "deskkit/deskkit.h"
 
 class CCTICallLog;
+class CCTIDatagateSaveThread;
 class CCTIUserInterface;
 
 // Layout keys of the CRM's call types.
@@ -44,12 +46,13 @@ class CCTIDatagate {
   virtual void SetInstanceUrl(const std::wstring& url);
   virtual void SetSessionId(const std::wstring& session_id);
   virtual void SetUserId(const std::wstring& user_id);
-  // Runs Reset and releases the main session.
+  // Runs Reset, stops the save worker (waiting for it) and releases the main
+  // session.
   virtual ~CCTIDatagate();
   // A new pair from the host's "UPDATE_SID": points the main session at it
   // (creating the session the first time) and reads the user information
   // again when the session belongs to another user. An empty session id logs
-  // the user out.
+  // the user out. The first session also starts the save worker.
   virtual void UpdateSid(const std::wstring& instance_url, const std::wstring& session_id);
   // For a new user: layouts, login parameters, auto-login, softphone layout
   // and whether the user may create call logs.
@@ -125,6 +128,8 @@ class CCTIDatagate {
   // when the servlet gave none.
   std::wstring FetchPasswordKey();
 
+  // Made with the first session, deleted by the destructor.
+  std::unique_ptr<CCTIDatagateSaveThread> save_thread_;
   CTIFieldLayout internal_layout_;
   CTIFieldLayout inbound_layout_;
   CTIFieldLayout outbound_layout_;

@@ -29,12 +29,6 @@ bool Contains(const CTIStringList& list, const std::wstring& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::wstring Join(const CTIStringList& list, const wchar_t* separator) {
-  std::wstring joined;
-  for (const std::wstring& item : list) joined += (joined.empty() ? L"" : separator) + item;
-  return joined;
-}
-
 void LogCount(int level, const wchar_t* format, int count) {
   if (CCTILogger* logger = GetLogger()) logger->Log(level, format, count);
 }

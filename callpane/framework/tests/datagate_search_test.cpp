@@ -54,7 +54,7 @@ class DatagateSearchTest : public DatagateTest {
     }
     return labels;
   }
-  std::vector<std::wstring> Statements() { return crm_->Statements(); }
+  std::vector<std::wstring> Statements() { return OwnStatements(); }
 
   std::wstring northwind_, grace_, ada_, case_;
   std::unique_ptr<CCTICallLog> log_;
