@@ -9,6 +9,7 @@
 #include "callpane/framework/datagate_internal.h"
 #include "callpane/framework/logger.h"
 #include "callpane/framework/save_worker.h"
+#include "callpane/framework/search_worker.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
 #include "com/creation.h"
@@ -155,6 +156,7 @@ CCTIDatagate::CCTIDatagate(CCTIUserInterface* owner) : owner_(owner) {}
 CCTIDatagate::~CCTIDatagate() {
   Reset();
   save_thread_.reset();
+  search_thread_.reset();
   session_ = nullptr;
 }
 
@@ -262,6 +264,7 @@ void CCTIDatagate::UpdateSid(const std::wstring& instance_url, const std::wstrin
     session_ = CreateSession(instance_url, session_id);
     if (!session_) return;  // CreateDeskKit has logged it; a later pair tries again
     if (!save_thread_) save_thread_ = std::make_unique<CCTIDatagateSaveThread>(this);
+    if (!search_thread_) search_thread_ = std::make_unique<CCTIDatagateSearchThread>(this);
   } else {
     SetSessionInstanceAndSid(session_.Get(), instance_url, session_id);
   }

@@ -15,6 +15,7 @@
 #include "callpane/framework/line.h"
 #include "callpane/framework/party.h"
 #include "callpane/framework/save_worker.h"
+#include "callpane/framework/search_worker.h"
 #include "callpane/framework/tests/datagate_fixture.h"
 #include "win32/window.h"
 
@@ -30,8 +31,14 @@ class RecordingUi : public CCTIUserInterface {
     threads.push_back(GetCurrentThreadId());
     CCTIUserInterface::OnCallLogSaved(call_id, record_id);
   }
+  CCTILine* GetLineByCallId(const std::wstring& call_id) override {
+    looked_up.push_back(call_id);
+    threads.push_back(GetCurrentThreadId());
+    return CCTIUserInterface::GetLineByCallId(call_id);
+  }
 
   std::vector<std::pair<std::wstring, std::wstring>> saved;  // call id, record id
+  std::vector<std::wstring> looked_up;                       // call ids of search results
   std::vector<DWORD> threads;
 };
 
@@ -49,6 +56,7 @@ class WorkerTest : public DatagateTest {
     // Every request and reply was freed, whether handled, dropped or queued
     // at the stop.
     EXPECT_EQ(SaveRequest::Live(), 0);
+    EXPECT_EQ(SearchRequest::Live(), 0);
   }
 
   // Dispatches this thread's messages (the workers' replies reach their
