@@ -483,6 +483,23 @@ TEST_F(SaveWorkerTest, TheWorkerHasASessionOfItsOwn) {
   EXPECT_NE(SaveThread(), GetCurrentThreadId());
 }
 
+TEST_F(SaveWorkerTest, AWorkerWithoutASessionLogsWhatItCannotSave) {
+  // The main session is made; every later one (the workers') is not.
+  crm_->InjectFault({Operation::kCreateSession, L"", 1, -1});
+  Login();
+  ASSERT_TRUE(Datagate().CanCreateCallLogs());
+  std::unique_ptr<CCTICallLog> log = MakeLog(L"call-1");
+  Datagate().UpsertCallLog(log.get());
+  ui_->SetExtension(L"2042");
+  StopWorkers();
+  EXPECT_TRUE(Logged(L"CCTIDatagate::CreateDeskKit: Failed to create DeskKit."));
+  EXPECT_TRUE(Logged(L"CCTIDatagateSaveThread::ThreadUpsertCallLog: COM Error creating call log: ."));
+  EXPECT_TRUE(Logged(L"CCTIDatagateSaveThread::ThreadSaveUserExtension: COM error updating user extension: ."));
+  EXPECT_TRUE(Logged(L"CCTIDatagateSaveThread::ThreadInitializeSave: Will use default subject text."));
+  EXPECT_TRUE(crm_->Records(L"Task").empty());
+  EXPECT_TRUE(recording_->saved.empty());
+}
+
 // --------------------------------------------------------------- stop
 
 TEST_F(SaveWorkerTest, StoppingWritesWhatIsQueuedAndThenNothingRuns) {

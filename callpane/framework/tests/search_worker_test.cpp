@@ -293,6 +293,21 @@ TEST_F(SearchWorkerTest, FailedQueriesAreLoggedAndTheSearchGoesOn) {
   }
 }
 
+TEST_F(SearchWorkerTest, AWorkerWithoutASessionFindsNothing) {
+  StopWorkers();
+  ui_->CreateControls();
+  // The main session is made; every later one (the workers') is not.
+  crm_->InjectFault({Operation::kCreateSession, L"", 1, -1});
+  Datagate().UpdateSid(kInstance, sid_);
+  const Call call = StartCall(1, L"call-1", L"4155550101");
+  SearchAndWait(L"call-1", L"4155550101", {{L"LOG_WHO", L"CONTACT:" + grace_}, {L"Case.CaseNumber", L"00001001"}});
+  EXPECT_TRUE(Logged(L"CCTIDatagate::RunLogQuery: Error running query: ."));
+  EXPECT_TRUE(Logged(L"CCTIDatagateSearchThread::ThreadSearch: Error running IVR query: ."));
+  EXPECT_TRUE(Logged(L"CCTIDatagateSearchThread::ThreadSearch: Error running ANI query: ."));
+  EXPECT_TRUE(call.party->GetRelatedObjectSets().empty());
+  EXPECT_TRUE(ShowsMessage(call.line, L"NO_RESULTS_FOUND"));
+}
+
 TEST_F(SearchWorkerTest, CommentsOfTheCallGoToItsCallLogAtOnce) {
   const Call call = StartCall(1, L"call-1", L"4155550101");
   Datagate().SearchAsync(L"call-1", kLayoutInbound, L"4155550101", {{L"COMMENTS", L"VIP"}}, true);
