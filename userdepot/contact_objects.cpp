@@ -34,8 +34,9 @@ static_assert(std::size(kProperties) == std::size(kContactFields));
 CContact ReadContact(IQVContact* contact) {
   CContact copy;
   for (size_t i = 0; i < std::size(kProperties); ++i) {
+    const ContactProperty& property = kProperties[i];
     BStr text;
-    Check((contact->*kProperties[i].get)(&text));
+    Check((contact->*property.get)(&text));
     copy.*kContactFields[i].text = platform::com::BstrToAnsi(text.Get());
   }
   return copy;
@@ -57,10 +58,14 @@ CContacts ReadContacts(IQVContacts* contacts) {
 ComPtr<IQVContact> NewContactObject(const CContact& contact) {
   ComPtr<IQVContact> object;
   Check(object.CreateInstance(CLSID_QVContact));
+  IQVContact* target = object.Get();
   for (size_t i = 0; i < std::size(kProperties); ++i) {
+    // Through a named element: g++ 12's bounds check misreads an index
+    // written inside a member-pointer call on a call's result.
+    const ContactProperty& property = kProperties[i];
     BStr text = BStr::Attach(platform::com::AnsiToBstr(contact.*kContactFields[i].text));
     if (text.IsNull()) platform::com::IssueError(E_OUTOFMEMORY);
-    Check((object.Get()->*kProperties[i].put)(text.Get()));
+    Check((target->*property.put)(text.Get()));
   }
   return object;
 }

@@ -274,6 +274,13 @@ TEST_F(ContactsFileTest, AFolderThatCannotBeWrittenLeavesNothingBehind) {
   EXPECT_EQ(Entries(folder_), std::vector<std::string>{kContactsFileName});
 }
 
+TEST_F(ContactsFileTest, APathThroughAFileIsRefused) {
+  WriteContactsFile(path_, {});
+  const std::string through = path_ + "/" + kContactsFileName;
+  EXPECT_NE(Refusal([&] { ReadContactsFile(through); }).find(L"cannot be read"), std::wstring::npos);
+  EXPECT_NE(Refusal([&] { WriteContactsFile(through, {}); }).find(L"cannot be written"), std::wstring::npos);
+}
+
 TEST_F(ContactsFileTest, AnUnreadableFileIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser reads any file";
   WriteContactsFile(path_, {Contact("a", "", "")});
