@@ -35,8 +35,9 @@ std::optional<std::string> ContactsFolder() {
 
 HRESULT StartOutlook(ComPtr<Outlook::_Application>& application) {
   const HRESULT hr = CreateOutlook(application);
-  if (FAILED(hr)) return platform::com::ReportError(L"Outlook cannot be started.", hr);
-  return hr;
+  if (SUCCEEDED(hr)) return hr;
+  const platform::com::ComError why(hr);
+  return platform::com::ReportError(L"Outlook cannot be started: " + why.ErrorMessage(), hr);
 }
 
 // The items of Outlook's default contacts folder; null when Outlook hands

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "com/ansi_text.h"
 #include "userdepot/contact_objects.h"
@@ -50,7 +51,9 @@ HRESULT COutlookReader::Initialize() {
   HRESULT hr;
   try {
     hr = LoadContacts();
-  } catch (const ComError&) {
+  } catch (const std::bad_alloc&) {
+    hr = E_OUTOFMEMORY;
+  } catch (...) {
     hr = E_FAIL;
   }
   // Whatever ended the load, the session is not kept open.
