@@ -1,18 +1,8 @@
-// Operations of the controller whose work comes with the connection and
-// login handling, the call events, the dialing commands and the call-log
-// commands. Until then they keep their places: the adapter's overrides and
-// the dispatch already reach them, and those that return something answer
-// "none".
+// Operations of the controller whose work comes with the call events, the
+// dialing commands and the call-log commands. Until then they keep their
+// places: the adapter's overrides and the dispatch already reach them, and
+// those that return something answer "none".
 #include "callpane/framework/user_interface.h"
-
-// Connection, login and the CRM session.
-void CCTIUserInterface::OnCTIConnection() {}
-void CCTIUserInterface::OnCTIConnectionFailed(const std::wstring&) {}
-void CCTIUserInterface::OnCTIConnectionClosed() {}
-void CCTIUserInterface::CTIConnect(CTIStringMap&) {}
-void CCTIUserInterface::OnLoginCommand(CTIStringMap&) {}
-void CCTIUserInterface::SetReloginParams(const CTIStringMap&) {}
-void CCTIUserInterface::OnUpdateSidCommand(CTIStringMap&) {}
 
 // Call events, the party cache and virtual lines.
 CCTIParty* CCTIUserInterface::CreateParty(const std::wstring&, int) { return nullptr; }
