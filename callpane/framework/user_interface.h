@@ -257,6 +257,9 @@ class CCTIUserInterface : public CCTIObject {
   bool logout_after_not_ready_ = false;
   CTIStringMap info_field_labels_;
   std::map<std::wstring, std::unique_ptr<CCTIParty>, platform::Utf16Less> party_cache_;
+  // Parties whose number another party took over (ChangePartyAni), kept
+  // while lines may show them.
+  std::vector<std::unique_ptr<CCTIParty>> displaced_parties_;
   std::wstring outside_prefix_;
   std::wstring long_distance_prefix_;
   std::wstring international_prefix_;

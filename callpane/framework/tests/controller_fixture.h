@@ -23,7 +23,6 @@
 #include "deskkit/embedded_crm.h"
 #include "text/wtext.h"
 #include "win32/clock.h"
-#include "win32/messages.h"
 
 namespace cti_test {
 
@@ -154,24 +153,10 @@ class AdapterUI : public TestUI {
 };
 
 // Runs the first message queued for this thread's message loop, if any.
-inline bool DispatchOne() {
-  MSG msg;
-  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
-  DispatchMessageW(&msg);
-  return true;
-}
-
+bool DispatchOne();
 // Runs what was queued for this thread's message loop, also what that queues
 // in turn; returns how much ran.
-inline int PumpMessages() {
-  int ran = 0;
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    DispatchMessageW(&msg);
-    ++ran;
-  }
-  return ran;
-}
+int PumpMessages();
 
 // The value of the attribute on the first node that the XPath selects in the
 // document text; none when there is no such node or attribute.
@@ -191,17 +176,35 @@ inline std::optional<std::wstring> AttributeAt(const std::wstring& xml, const st
   return value.ToText();
 }
 
-// How many nodes the XPath selects in the document text.
-inline long CountAt(const std::wstring& xml, const std::wstring& xpath) {
+// The values of the attribute on every node that the XPath selects, in
+// document order ("" for a node without it).
+inline std::vector<std::wstring> AttributesAt(const std::wstring& xml, const std::wstring& xpath,
+                                              const std::wstring& attribute) {
   using platform::com::BStr;
   using platform::com::ComPtr;
+  std::vector<std::wstring> values;
   ComPtr<IXMLDOMDocument> document = cti::dom::CreateDocument();
   VARIANT_BOOL ok = VARIANT_FALSE;
-  if (!document || FAILED(document->loadXML(BStr(xml).Get(), &ok)) || ok != VARIANT_TRUE) return -1;
+  if (!document || FAILED(document->loadXML(BStr(xml).Get(), &ok)) || ok != VARIANT_TRUE) {
+    ADD_FAILURE() << "not a document: " << platform::WideToUtf8(xml);
+    return values;
+  }
   ComPtr<IXMLDOMNodeList> nodes;
   LONG count = 0;
-  if (FAILED(document->selectNodes(BStr(xpath).Get(), &nodes)) || FAILED(nodes->get_length(&count))) return -1;
-  return count;
+  if (FAILED(document->selectNodes(BStr(xpath).Get(), &nodes)) || FAILED(nodes->get_length(&count))) return values;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> node;
+    ComPtr<IXMLDOMElement> element;
+    platform::com::Variant value;
+    if (FAILED(nodes->get_item(i, &node)) || !node ||
+        FAILED(node->QueryInterface(IXMLDOMElement::kIid, element.AsOut())) || !element ||
+        FAILED(element->getAttribute(BStr(attribute).Get(), &value)) || value.Type() != VT_BSTR) {
+      values.emplace_back();
+      continue;
+    }
+    values.push_back(value.ToText());
+  }
+  return values;
 }
 
 // A controller of the test's own kind over an embedded CRM on a virtual clock.
@@ -239,6 +242,12 @@ class ControllerTest : public ::testing::Test {
     for (const wchar_t* field : {L"CaseNumber", L"Subject"}) crm_->AddLayoutItem(L"Inbound", L"Case", field);
     for (const wchar_t* field : {L"Name", L"Phone"}) crm_->AddLayoutItem(L"Outbound", L"Contact", field);
     for (const wchar_t* field : {L"Name", L"Extension"}) crm_->AddLayoutItem(L"Internal", L"User", field);
+  }
+  // A new controller with that many fixed lines in place of the first.
+  void Recreate(int fixed_lines) {
+    ui_.reset();
+    ui_ = std::make_unique<UI>(&callback_, fixed_lines);
+    ui_->CreateControls();
   }
   // The CRM session of the host: the user, the layout and the right to
   // create call logs are read.
