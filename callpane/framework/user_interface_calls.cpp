@@ -53,8 +53,7 @@ CCTILine* LineForNewCall(CCTIUserInterface& ui, const wchar_t* event, const std:
 }  // namespace
 
 int CCTIUserInterface::OnCallRinging(const std::wstring& call_id, int call_type, bool search, bool create_call_log,
-                                     CTIStringMap& info_fields, const CTIStringMap& attached_data,
-                                     int line_number) {
+                                     CTIStringMap& info_fields, const CTIStringMap& attached_data, int line_number) {
   if (ValueOf(info_fields, kAni).empty() && ValueOf(attached_data, kOriginalAni).empty()) {
     LogString(1, L"CCTIUserInterface::OnCallRinging: Warning: OnCallRinging was called with no ANI info field.", L"");
   }
@@ -147,7 +146,9 @@ int CCTIUserInterface::OnCallDialing(const std::wstring& call_id, const CTIStrin
   CCTIParty* party = CreateParty(dnis, kPartyNone);
   if (party != nullptr) party->SetInfoFields(info_fields, datagate->GetInfoFields(kLayoutInternal));
   CCTICallLog* log = nullptr;
-  if (create_call_log && datagate->CanCreateCallLogs()) log = CreateCallLog(line->GetLineNumber(), call_id, kCallOutbound);
+  if (create_call_log && datagate->CanCreateCallLogs()) {
+    log = CreateCallLog(line->GetLineNumber(), call_id, kCallOutbound);
+  }
 
   if (search) {
     LogString(2, L"CCTIUserInterface::OnCallDialing: Performing search.", L"");
@@ -304,8 +305,8 @@ void CCTIUserInterface::OnCallPartyDropped(const std::wstring& call_id, const st
   UIRefresh();
 }
 
-void CCTIUserInterface::ShowCallMessage(const std::wstring& id, const std::wstring& label,
-                                        const std::wstring& call_id, int line_number) {
+void CCTIUserInterface::ShowCallMessage(const std::wstring& id, const std::wstring& label, const std::wstring& call_id,
+                                        int line_number) {
   CCTILine* line = GetLineByCallId(call_id);
   if (line == nullptr && line_number != 0) line = GetLine(line_number);
   if (line != nullptr) {

@@ -15,10 +15,11 @@ class CallsTest : public ControllerTest<> {
   void SetUp() override {
     ControllerTest::SetUp();
     AddLayout();
-    ada_ = crm_->AddRecord(L"Contact", {{L"FirstName", L"Ada"}, {L"LastName", L"Lovelace"}, {L"Title", L"CTO"},
-                                        {L"Phone", L"(415) 555-0101"}});
-    agent_two_ = crm_->AddRecord(L"User", {{L"Username", L"agent.two@na1.test"}, {L"Name", L"Agent Two"},
-                                           {L"Extension", L"2001"}});
+    ada_ = crm_->AddRecord(
+        L"Contact",
+        {{L"FirstName", L"Ada"}, {L"LastName", L"Lovelace"}, {L"Title", L"CTO"}, {L"Phone", L"(415) 555-0101"}});
+    agent_two_ = crm_->AddRecord(
+        L"User", {{L"Username", L"agent.two@na1.test"}, {L"Name", L"Agent Two"}, {L"Extension", L"2001"}});
     ConnectCrm();
     ui_->SetConnected(true);
     ui_->Report(kAgentReady);  // lines visible
@@ -120,10 +121,8 @@ TEST_F(CallsTest, WithoutAnyLineTheEventFails) {
   EXPECT_EQ(ui.OnCallDialing(L"c-9", dialed, true, true, 0), 0);
   EXPECT_EQ(Documents(), documents);
   EXPECT_TRUE(ui.Datagate().async_searches.empty());
-  EXPECT_TRUE(
-      Logged(L"CCTIUserInterface::OnCallRinging: Could not find line to put call on!  Line 4, Call ID c-9.\n"));
-  EXPECT_TRUE(
-      Logged(L"CCTIUserInterface::OnCallDialing: Could not find line to put call on!  Line 0, Call ID c-9.\n"));
+  EXPECT_TRUE(Logged(L"CCTIUserInterface::OnCallRinging: Could not find line to put call on!  Line 4, Call ID c-9.\n"));
+  EXPECT_TRUE(Logged(L"CCTIUserInterface::OnCallDialing: Could not find line to put call on!  Line 0, Call ID c-9.\n"));
 }
 
 TEST_F(CallsTest, MissingNumbersOnlyWarn) {
@@ -139,7 +138,8 @@ TEST_F(CallsTest, MissingNumbersOnlyWarn) {
   EXPECT_FALSE(Logged(L"Warning"));
   CTIStringMap no_dnis;
   ui_->OnCallDialing(L"c-3", no_dnis, false, false, 0);
-  EXPECT_TRUE(Logged(L"CCTIUserInterface::OnCallDialing: Warning: OnCallDialing was called with no DNIS info field.\n"));
+  EXPECT_TRUE(
+      Logged(L"CCTIUserInterface::OnCallDialing: Warning: OnCallDialing was called with no DNIS info field.\n"));
 }
 
 TEST_F(CallsTest, TwoCallsOnOneFixedLine) {

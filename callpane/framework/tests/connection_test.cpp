@@ -18,7 +18,9 @@ class ConnectionTest : public ControllerTest<AdapterUI> {
     // thread of its own.
     clock_.SetInstantBelow(2001);
   }
-  std::optional<std::wstring> Progress(const std::wstring& xml) { return AttributeAt(xml, L"/*/CTIProgressBar", L"ID"); }
+  std::optional<std::wstring> Progress(const std::wstring& xml) {
+    return AttributeAt(xml, L"/*/CTIProgressBar", L"ID");
+  }
   std::optional<std::wstring> Status(const std::wstring& xml) { return AttributeAt(xml, L"/*/CTIStaticText", L"ID"); }
   std::optional<std::wstring> FormValue(const std::wstring& xml, const std::wstring& id) {
     return AttributeAt(xml, L"/*/CTIForm/CTIEditBox[@ID='" + id + L"']", L"VALUE");
@@ -103,9 +105,9 @@ TEST_F(ConnectionTest, AutoLoginNeedsSavedParameters) {
     bool saved;
     bool logs_in;
   };
-  for (const Case& c : {Case{"allowed with saved values", true, true, true},
-                        Case{"allowed without saved values", true, false, false},
-                        Case{"not allowed", false, true, false}}) {
+  for (const Case& c :
+       {Case{"allowed with saved values", true, true, true}, Case{"allowed without saved values", true, false, false},
+        Case{"not allowed", false, true, false}}) {
     SCOPED_TRACE(c.name);
     ui_->logins.clear();
     ui_->SetAutoLogin(c.auto_login);
