@@ -412,9 +412,8 @@ TEST_F(CallsTest, CallMessagesGoToTheCallsLineElseTheStatus) {
 
 TEST_F(CallsTest, ACallTakesANewId) {
   Ring(L"c-1", L"1001");
-  auto* log = new CCTICallLog(ui_.get(), L"Call", 1, true);
-  log->SetCallObjectId(L"c-1");
-  ui_->AddCallLog(log);
+  CCTICallLog* log = ui_->FindCallLog(L"c-1");
+  ASSERT_NE(log, nullptr);
   ui_->SetWrapupCallId(L"c-1");
   EXPECT_TRUE(ui_->ChangeCallId(L"c-1", L"c-2"));
   EXPECT_EQ(ui_->GetLineByCallId(L"c-2"), ui_->GetLine(1));
