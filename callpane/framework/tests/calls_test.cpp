@@ -35,7 +35,12 @@ class CallsTest : public ControllerTest<> {
   std::vector<std::wstring> Parties(int line, const std::wstring& attribute = L"ANI") {
     return AttributesAt(Last(), L"/*/CTILine[@LINE_NUMBER='" + std::to_wstring(line) + L"']/CTIParty", attribute);
   }
-  std::vector<std::wstring> Statements() { return crm_->Statements(); }
+
+  // What the number searches of incoming calls return.
+  static std::wstring InboundReturning() {
+    return L" IN PHONE FIELDS RETURNING ACCOUNT(Phone,Name,Id),CASE(CaseNumber,Subject,Id),"
+           L"CONTACT(Phone,Title,FirstName,LastName,Id)";
+  }
 
   std::wstring ada_;
   std::wstring agent_two_;
@@ -216,9 +221,10 @@ TEST_F(CallsTest, ATransferredCallShowsTheCallerThenTheAgentWhoTransferredIt) {
   EXPECT_EQ(ui_->Datagate().searches[1].attached_data, (CTIStringMap{{L"User.Id", agent_two_}}));
   EXPECT_EQ(ui_->Datagate().searches[1].call_type, kLayoutInternal);
   EXPECT_FALSE(ui_->Datagate().searches[1].by_number);
-  const Names statements = Statements();
-  ASSERT_EQ(statements.size(), 2u);
-  EXPECT_EQ(statements[1], L"Select Extension,Name,Id From USER Where Id='" + agent_two_ + L"'");
+  EXPECT_EQ(StatementsWith(L"FIND "), (Names{L"FIND {4155550101}" + InboundReturning()}));
+  EXPECT_EQ(StatementsWith(L" From USER "),
+            (Names{L"Select Extension,Name,Id From USER Where Id='" + agent_two_ + L"'"}));
+  EXPECT_TRUE(StatementsWith(L"2001").empty());
   EXPECT_TRUE(Logged(L"CCTIUserInterface::OnCallRinging: Found 1 Related Object Sets.\n"));
 }
 
@@ -283,8 +289,8 @@ TEST_F(CallsTest, ADialledCallSearchedAtOnce) {
   ui_->OnCallDialing(L"c-1", info, true, false, 0);
   EXPECT_EQ(AttributesAt(Last(), L"//CTIParty/CTIRelatedObjectSet/CTIRelatedObject", L"ID"), (Names{ada_}));
   EXPECT_TRUE(Logged(L"CCTIUserInterface::OnCallDialing: Found 1 Related Object Sets.\n"));
-  ASSERT_EQ(Statements().size(), 1u);
-  EXPECT_EQ(Statements()[0].rfind(L"FIND {4155550101} IN PHONE FIELDS RETURNING CONTACT(", 0), 0u);
+  EXPECT_EQ(StatementsWith(L"FIND "),
+            (Names{L"FIND {4155550101} IN PHONE FIELDS RETURNING CONTACT(Phone,FirstName,LastName,Id)"}));
 }
 
 TEST_F(CallsTest, AnsweredHeldAndRetrieved) {

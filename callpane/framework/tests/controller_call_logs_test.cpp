@@ -95,6 +95,7 @@ TEST_F(CallLogsTest, AUserWhoCannotCreateTasksGetsNoCallLogs) {
 }
 
 TEST_F(CallLogsTest, TheSubjectComesFromTheTemplate) {
+  Recreate(1);                     // no CRM session: the template is the test's alone
   clock_.SetUtcMs(1772723262000);  // 2026-03-05 15:07:42 UTC, the clock's zone
   struct Case {
     const wchar_t* format;

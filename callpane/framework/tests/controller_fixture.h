@@ -253,6 +253,15 @@ class ControllerTest : public ::testing::Test {
   // create call logs are read.
   void ConnectCrm() { ui_->GetDatagate()->UpdateSid(kCrmInstance, sid_); }
 
+  // The CRM statements (queries and searches) that hold the text. Counted by
+  // their text, so that the CRM workers' own statements do not disturb them.
+  std::vector<std::wstring> StatementsWith(const std::wstring& text) {
+    std::vector<std::wstring> found;
+    for (const std::wstring& statement : crm_->Statements()) {
+      if (statement.find(text) != std::wstring::npos) found.push_back(statement);
+    }
+    return found;
+  }
   std::wstring Last() { return callback_.documents.empty() ? L"" : callback_.documents.back(); }
   size_t Documents() { return callback_.documents.size(); }
   void Send(const std::wstring& id, const CTIStringMap& params = {}) {

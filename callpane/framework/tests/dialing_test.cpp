@@ -199,21 +199,22 @@ TEST_F(DialingTest, AClickToDialFindsItsRecordWhenTheCallIsReported) {
   EXPECT_EQ(searches[1].attached_data, (CTIStringMap{{L"Contact.Id", ada_}}));
   EXPECT_TRUE(searches[2].attached_data.empty());
 
-  // Searched at once, the record's id finds it and no number search follows.
-  ui_->SetOption3(false);
-  ui_->OnCallEnd(L"c-1", true);
-  crm_->ClearJournal();
-  ui_->OnCallDialing(L"c-4", info, true, false, 0);
-  const Names statements = crm_->Statements();
-  ASSERT_EQ(statements.size(), 1u);
-  EXPECT_NE(statements[0].find(L" From CONTACT Where Id='" + ada_ + L"'"), std::wstring::npos);
-  EXPECT_EQ(AttributesAt(Last(), L"/*/CTILine[@LINE_NUMBER='1']/CTIParty/CTIRelatedObjectSet/CTIRelatedObject", L"ID"),
-            (Names{ada_}));
-
   // The next dial replaces the context.
   Send(L"DIAL", {{L"DN", L"4155550101"}});
-  ui_->OnCallDialing(L"c-5", info, true, false, 0);
-  EXPECT_TRUE(ui_->Datagate().searches.back().attached_data.empty());
+  ui_->OnCallDialing(L"c-4", info, true, false, 0);
+  EXPECT_TRUE(searches.back().attached_data.empty());
+}
+
+TEST_F(DialingTest, AClickToDialRecordSearchedAtOnce) {
+  ui_->SetOption3(false);
+  Send(L"CLICK_TO_DIAL", {{L"DN", L"(415) 555-0101"}, {L"ID", ada_}, {L"ENTITY_NAME", L"Contact"}});
+  const CTIStringMap info{{L"DNIS", L"4155550101"}};
+  ui_->OnCallDialing(L"c-1", info, true, false, 0);
+  // The record's id finds it, and no number search follows.
+  EXPECT_EQ(StatementsWith(L"From CONTACT Where Id="),
+            (Names{L"Select Phone,FirstName,LastName,Id From CONTACT Where Id='" + ada_ + L"'"}));
+  EXPECT_TRUE(StatementsWith(L"FIND ").empty());
+  EXPECT_EQ(AttributesAt(Last(), L"//CTIParty/CTIRelatedObjectSet/CTIRelatedObject", L"ID"), (Names{ada_}));
 }
 
 TEST_F(DialingTest, AClickToDialWithoutANumberDoesNothing) {
