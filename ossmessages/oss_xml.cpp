@@ -1,8 +1,10 @@
 #include "ossmessages/oss_xml.h"
 
 #include <cstdio>
+#include <mutex>
 #include <stdexcept>
 
+#include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLException.hpp>
 
 namespace oss::xml {
@@ -23,22 +25,44 @@ bool EqualsAscii(const XMLCh* text, const char* ascii, bool ignore_case) {
   }
 }
 
+// The live provisioning messages; the lock also keeps a notice in step with
+// the count it reports.
+std::mutex g_library_mutex;
+long g_live_messages = 0;
+
 }  // namespace
 
-LibraryHold::LibraryHold() {
-  bool first = false;
+void InitializeXMLLibrary() {
+  std::lock_guard lock(g_library_mutex);
   try {
-    first = platform::xerces::Initialize();
+    platform::xerces::Initialize();
   } catch (const xercesc::XMLException&) {
+    throw;
+  } catch (const xercesc::DOMException&) {
     throw;
   } catch (...) {
     throw std::runtime_error("Unknown exception occured while initializing the XML library");
   }
-  if (first) std::fputs("\nInitializing XML\n", stdout);
+  if (++g_live_messages == 1) std::fputs("\nInitializing XML\n", stdout);
+}
+
+void TerminateXMLLibrary() {
+  std::lock_guard lock(g_library_mutex);
+  if (g_live_messages == 0) return;
+  try {
+    platform::xerces::Terminate();
+  } catch (...) {
+    throw std::runtime_error("Unknown exception occured while uninitializing the XML library");
+  }
+  if (--g_live_messages == 0) std::fputs("\nUninitializing XML\n", stdout);
 }
 
 LibraryHold::~LibraryHold() {
-  if (platform::xerces::Terminate()) std::fputs("\nUninitializing XML\n", stdout);
+  try {
+    TerminateXMLLibrary();
+  } catch (...) {
+    // A destructor cannot report it; the count is the only thing at stake.
+  }
 }
 
 bool IsText(const DOMNode* node) {

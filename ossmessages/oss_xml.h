@@ -16,11 +16,19 @@ using xercesc::DOMElement;
 using xercesc::DOMNamedNodeMap;
 using xercesc::DOMNode;
 
-// Holds the XML library set up while it lives. Provisioning messages hold one
-// each; setting the library up and tearing it down print notices.
+// The XML library's set-up for provisioning messages, counted over the live
+// messages of this library alone (other users of the library, such as the
+// execution-server messages, do not count): the first message sets it up and
+// prints "\nInitializing XML\n", the last one tears it down and prints
+// "\nUninitializing XML\n". An XML or DOM exception of the set-up propagates
+// as it is; any other failure becomes a std::runtime_error.
+void InitializeXMLLibrary();
+void TerminateXMLLibrary();
+
+// One message's hold on the XML library while it lives.
 class LibraryHold {
  public:
-  LibraryHold();
+  LibraryHold() { InitializeXMLLibrary(); }
   ~LibraryHold();
   LibraryHold(const LibraryHold&) = delete;
   LibraryHold& operator=(const LibraryHold&) = delete;

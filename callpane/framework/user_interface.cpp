@@ -24,6 +24,7 @@ CCTIUserInterface::~CCTIUserInterface() {
   CScopedLock lock(this);
   // Lines refer to cached parties, so the parties go after the lines.
   party_cache_.clear();
+  displaced_parties_.clear();
   call_logs_.clear();
   previous_calls_.reset();
   login_form_.reset();

@@ -222,6 +222,9 @@ class CCTIUserInterface : public CCTIObject {
   // TOGGLE_DIALPAD and NEW_LINE: closes the line's dialpad when it is open,
   // else opens it in the mode.
   void ToggleDialpad(int line_number, int mode);
+  // Queues the next connection attempt on this thread's message loop, so
+  // that a failing attempt has ended before the next one starts.
+  void ScheduleReconnect();
 
   std::unique_ptr<CCTIForm> login_form_;
   std::unique_ptr<CCTIAgent> agent_;
@@ -254,6 +257,9 @@ class CCTIUserInterface : public CCTIObject {
   bool logout_after_not_ready_ = false;
   CTIStringMap info_field_labels_;
   std::map<std::wstring, std::unique_ptr<CCTIParty>, platform::Utf16Less> party_cache_;
+  // Parties whose number another party took over (ChangePartyAni), kept
+  // while lines may show them.
+  std::vector<std::unique_ptr<CCTIParty>> displaced_parties_;
   std::wstring outside_prefix_;
   std::wstring long_distance_prefix_;
   std::wstring international_prefix_;
@@ -267,4 +273,7 @@ class CCTIUserInterface : public CCTIObject {
   std::wstring click_to_dial_number_;
   bool option3_ = true;
   bool show_agent_ = true;
+  // Counts the connection attempts: a queued reconnect runs only when no
+  // attempt came after it, and never once the controller is gone.
+  std::shared_ptr<unsigned> connect_attempts_ = std::make_shared<unsigned>(0);
 };

@@ -4,6 +4,7 @@
 #include "callpane/framework/logger.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
+#include "callpane/framework/user_interface_internal.h"
 
 using platform::com::BStr;
 using platform::com::Check;
@@ -11,10 +12,7 @@ using platform::com::ComPtr;
 
 namespace {
 
-constexpr wchar_t kLineNumber[] = L"LINE_NUMBER";
-
-// Parameters whose values never reach the log.
-bool IsSecretParameter(const std::wstring& name) { return name == L"PASSWORD" || name == L"SID"; }
+using cti::ui::IsSecretParameter;
 
 // The attribute's value; false when the element lacks it.
 bool ReadAttribute(IXMLDOMNode* node, const wchar_t* name, std::wstring* value) {
@@ -69,7 +67,7 @@ void LogMessage(const std::wstring& id, const CTIStringMap& params) {
   logger->Log(3, L"%s", line.c_str());
 }
 
-int LineNumber(CTIStringMap& params) { return TextToInt(params[kLineNumber]); }
+int LineNumber(CTIStringMap& params) { return TextToInt(params[cti::ui::kParamLineNumber]); }
 
 }  // namespace
 

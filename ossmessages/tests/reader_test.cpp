@@ -9,6 +9,7 @@
 
 #include "ossmessages/oss_requests.h"
 #include "testing/bounded.h"
+#include "xerces/xerces.h"
 
 namespace {
 
@@ -21,6 +22,21 @@ std::string Document(const std::string& command, const std::string& inside_comma
 std::string Answer(const std::string& command, const std::string& data) {
   return Document(command, "<transactionId>t1</transactionId><result>Success</result><commandData>" + data +
                                "</commandData>");
+}
+
+// The notices follow the live provisioning messages alone: another user of
+// the XML library (the execution-server messages share it) does not hide them.
+TEST(XmlLibrary, TheFirstAndLastLiveMessageAnnounceSetUpAndTearDown) {
+  const platform::xerces::LibraryHold other_user;
+  testing::internal::CaptureStdout();
+  {
+    const COSSRequestLogin first;
+    { const COSSResponseLogin second; }
+    const COSSRequestLogout third;
+  }
+  { const CQVOSSMessage again; }
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nInitializing XML\n\nUninitializing XML\n\nInitializing XML\n\nUninitializing XML\n");
 }
 
 TEST(Reader, YieldsAttributesAndLeafTextsInDocumentOrder) {

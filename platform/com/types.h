@@ -74,6 +74,7 @@ constexpr HRESULT CO_E_ERRORINDLL = hresult_detail::Code(0x800401F9);
 constexpr HRESULT CO_E_OBJNOTCONNECTED = hresult_detail::Code(0x800401FD);
 constexpr HRESULT RPC_E_CHANGED_MODE = hresult_detail::Code(0x80010106);
 constexpr HRESULT RPC_E_WRONG_THREAD = hresult_detail::Code(0x8001010E);
+constexpr HRESULT DISP_E_PARAMNOTFOUND = hresult_detail::Code(0x80020004);  // an argument left out
 constexpr HRESULT DISP_E_TYPEMISMATCH = hresult_detail::Code(0x80020005);
 constexpr HRESULT DISP_E_OVERFLOW = hresult_detail::Code(0x8002000A);
 constexpr HRESULT DISP_E_BADVARTYPE = hresult_detail::Code(0x80020008);
