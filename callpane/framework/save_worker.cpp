@@ -249,9 +249,10 @@ DWORD WINAPI SaveThreadProc(LPVOID parameter) {
       CCTIDatagate::SetSessionInstanceAndSid(session.Get(), request->instance_url, request->session_id);
       if (msg.message == kMsgSaveCallLog) {
         // A call log queued before this worker had read the closed status
-        // still closes its Task.
+        // still closes its Task (the datagate's own accessor, see
+        // ThreadInitializeSave).
         if (request->closed_status.empty() && start->datagate != nullptr) {
-          request->closed_status = start->datagate->GetClosedTaskStatus();
+          request->closed_status = start->datagate->CCTIDatagate::GetClosedTaskStatus();
         }
         CCTIDatagateSaveThread::ThreadUpsertCallLog(session.Get(), *request);
       } else if (msg.message == kMsgSaveUserExtension) {
@@ -266,10 +267,13 @@ DWORD WINAPI SaveThreadProc(LPVOID parameter) {
   return 0;
 }
 
+// The datagate's own accessors are called, never an override: the worker is
+// stopped by the datagate's destructor, so it may still run while a class
+// derived from the datagate is already gone.
 void CCTIDatagateSaveThread::ThreadInitializeSave(ICirlaSession* session, CCTIDatagate* datagate) {
   try {
     const std::wstring status = ClosedTaskStatus(session);
-    datagate->SetClosedTaskStatus(status);
+    datagate->CCTIDatagate::SetClosedTaskStatus(status);
     LogString(3, L"CCTIDatagateSaveThread::ThreadInitializeSave: Using %s for task completed status.", status);
   } catch (const ComError&) {
     LogString(1, L"CCTIDatagateSaveThread::ThreadInitializeSave: Error running task status query: %s.",
@@ -278,10 +282,10 @@ void CCTIDatagateSaveThread::ThreadInitializeSave(ICirlaSession* session, CCTIDa
 
   const std::wstring subject = SubjectLabel(session);
   if (!subject.empty()) {
-    datagate->SetCallLogSubjectFormat(subject);
+    datagate->CCTIDatagate::SetCallLogSubjectFormat(subject);
     return;
   }
-  datagate->SetCallLogSubjectFormat(kDefaultSubjectFormat);
+  datagate->CCTIDatagate::SetCallLogSubjectFormat(kDefaultSubjectFormat);
   LogString(1, L"CCTIDatagateSaveThread::ThreadInitializeSave: Will use default subject text.", L"");
 }
 
