@@ -85,7 +85,8 @@ const wchar_t* CallTypeText(int call_type) {
 }
 
 std::wstring ClosedTaskStatus(ICirlaSession* session) {
-  for (const ComPtr<ICirlaRecord>& record : RecordsOf(RunQuery(session, L"Select MasterLabel, IsClosed From TaskStatus").Get())) {
+  const ComPtr<ICirlaQueryResult> statuses = RunQuery(session, L"Select MasterLabel, IsClosed From TaskStatus");
+  for (const ComPtr<ICirlaRecord>& record : RecordsOf(statuses.Get())) {
     LONG error = 0;
     if (FAILED(record->get_ErrorNumber(&error)) || error != 0) continue;
     ComPtr<ICirlaField> closed;

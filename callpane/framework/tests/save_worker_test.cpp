@@ -150,8 +150,10 @@ TEST_F(SaveWorkerTest, TheTaskFieldsFollowTheCallLog) {
   };
   const Case cases[] = {
       {"inbound", [](SaveRequest&) {}, [](Fields&) {}},
-      {"outbound", [](SaveRequest& r) { r.call_type = kCallOutbound; }, [](Fields& f) { f[L"CallType"] = L"Outbound"; }},
-      {"internal", [](SaveRequest& r) { r.call_type = kCallInternal; }, [](Fields& f) { f[L"CallType"] = L"Internal"; }},
+      {"outbound", [](SaveRequest& r) { r.call_type = kCallOutbound; },
+       [](Fields& f) { f[L"CallType"] = L"Outbound"; }},
+      {"internal", [](SaveRequest& r) { r.call_type = kCallInternal; },
+       [](Fields& f) { f[L"CallType"] = L"Internal"; }},
       {"unknown call type", [](SaveRequest& r) { r.call_type = 7; }, [](Fields& f) { f[L"CallType"] = L""; }},
       {"disposition and comments",
        [](SaveRequest& r) {
@@ -318,10 +320,11 @@ TEST_F(SaveWorkerTest, LoginParametersAreStoredWithTheScrambledPassword) {
 
   // The code is asked for the worker's session; the rows go out as the
   // definition's client, and the session is the adapter's client again after.
+  const std::wstring code_parameter = L"SetUrlParameter " + kOfflineCodeUrl + L" sid=" + sid_;
   std::vector<std::wstring> calls = CallsOn(SaveThread());
-  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), L"SetUrlParameter " + kOfflineCodeUrl + L" sid=" + sid_));
+  calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), code_parameter));
   EXPECT_EQ(calls, (std::vector<std::wstring>{
-                       L"SetUrlParameter " + kOfflineCodeUrl + L" sid=" + sid_,
+                       code_parameter,
                        L"HttpRequest GET " + kOfflineCodeUrl,
                        L"Query Select c.ClientName From CustomSetupDefinition c Where KeyPath='CTI/AGENT_ID'",
                        L"SetSoapHeader CallOptions/client=CTI Admin",
