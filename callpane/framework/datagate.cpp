@@ -8,6 +8,8 @@
 
 #include "callpane/framework/datagate_internal.h"
 #include "callpane/framework/logger.h"
+#include "callpane/framework/save_worker.h"
+#include "callpane/framework/search_worker.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
 #include "com/creation.h"
@@ -64,6 +66,12 @@ bool IsTrueValue(const VARIANT& value) {
   if (value.vt != VT_BSTR || value.bstrVal == nullptr) return false;
   const std::wstring text = ToUpper(std::wstring(value.bstrVal, SysStringLen(value.bstrVal)));
   return text == L"TRUE" || text == L"-1" || text == L"1";
+}
+
+std::wstring Join(const std::vector<std::wstring>& items, const wchar_t* separator) {
+  std::wstring joined;
+  for (const std::wstring& item : items) joined += (joined.empty() ? L"" : separator) + item;
+  return joined;
 }
 
 std::wstring ObjectNameOf(ICirlaRecord* record) {
@@ -147,6 +155,8 @@ CCTIDatagate::CCTIDatagate(CCTIUserInterface* owner) : owner_(owner) {}
 
 CCTIDatagate::~CCTIDatagate() {
   Reset();
+  save_thread_.reset();
+  search_thread_.reset();
   session_ = nullptr;
 }
 
@@ -253,6 +263,8 @@ void CCTIDatagate::UpdateSid(const std::wstring& instance_url, const std::wstrin
   if (!session_) {
     session_ = CreateSession(instance_url, session_id);
     if (!session_) return;  // CreateDeskKit has logged it; a later pair tries again
+    if (!save_thread_) save_thread_ = std::make_unique<CCTIDatagateSaveThread>(this);
+    if (!search_thread_) search_thread_ = std::make_unique<CCTIDatagateSearchThread>(this);
   } else {
     SetSessionInstanceAndSid(session_.Get(), instance_url, session_id);
   }

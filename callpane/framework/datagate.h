@@ -12,6 +12,7 @@
 // id and the password, in any form, are written to no log line.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@
 #include "deskkit/deskkit.h"
 
 class CCTICallLog;
+class CCTIDatagateSaveThread;
+class CCTIDatagateSearchThread;
 class CCTIUserInterface;
 
 // Layout keys of the CRM's call types.
@@ -44,12 +47,13 @@ class CCTIDatagate {
   virtual void SetInstanceUrl(const std::wstring& url);
   virtual void SetSessionId(const std::wstring& session_id);
   virtual void SetUserId(const std::wstring& user_id);
-  // Runs Reset and releases the main session.
+  // Runs Reset, stops the save and then the search worker (waiting for each)
+  // and releases the main session.
   virtual ~CCTIDatagate();
   // A new pair from the host's "UPDATE_SID": points the main session at it
   // (creating the session the first time) and reads the user information
   // again when the session belongs to another user. An empty session id logs
-  // the user out.
+  // the user out. The first session also starts the save and search workers.
   virtual void UpdateSid(const std::wstring& instance_url, const std::wstring& session_id);
   // For a new user: layouts, login parameters, auto-login, softphone layout
   // and whether the user may create call logs.
@@ -61,7 +65,9 @@ class CCTIDatagate {
   // phone fields hold the number. Appends to results.
   virtual void Search(int call_type, const std::wstring& number, const CTIStringMap& attached_data,
                       CCTICallLog* call_log, CTIRelatedObjectSetList& results, bool search_by_number);
-  // The same, run by the search worker; without one nothing is searched.
+  // The same, run by the search worker, whose results reach the call's line,
+  // party and call log later through its hidden window; without a worker
+  // nothing is searched.
   virtual void SearchAsync(const std::wstring& call_id, int call_type, const std::wstring& number,
                            const CTIStringMap& attached_data, bool search_by_number);
   virtual std::wstring GenerateAniQuery(int call_type, const std::wstring& number);
@@ -125,6 +131,9 @@ class CCTIDatagate {
   // when the servlet gave none.
   std::wstring FetchPasswordKey();
 
+  // Made with the first session, deleted by the destructor.
+  std::unique_ptr<CCTIDatagateSaveThread> save_thread_;
+  std::unique_ptr<CCTIDatagateSearchThread> search_thread_;
   CTIFieldLayout internal_layout_;
   CTIFieldLayout inbound_layout_;
   CTIFieldLayout outbound_layout_;

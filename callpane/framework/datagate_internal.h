@@ -18,7 +18,13 @@ platform::com::ComPtr<ICirlaQueryResult> RunQuery(ICirlaSession* session, const 
 platform::com::ComPtr<ICirlaQueryResult> RunSearch(ICirlaSession* session, const std::wstring& search);
 // A yes/no value: VT_BOOL as it is, text "true" (any case), "-1" or "1".
 bool IsTrueValue(const VARIANT& value);
+// The items separated by the separator.
+std::wstring Join(const std::vector<std::wstring>& items, const wchar_t* separator);
 // The record's object name in upper case.
 std::wstring ObjectNameOf(ICirlaRecord* record);
+// The key of the stored password: the password code servlet's reply for the
+// session, reversed; empty when the servlet gave none. Raises ComError.
+std::wstring FetchPasswordKey(ICirlaSession* session, const std::wstring& instance_url,
+                              const std::wstring& session_id);
 
 }  // namespace cti::datagate

@@ -6,6 +6,7 @@
 #include "callpane/framework/datagate.h"
 #include "callpane/framework/datagate_internal.h"
 #include "callpane/framework/logger.h"
+#include "callpane/framework/save_worker.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
 #include "text/wtext.h"
@@ -64,24 +65,35 @@ void CCTIDatagate::LoadUserParamsFromCustomSetup() {
   if (owner_ != nullptr) owner_->SetLoginParams(params);
 }
 
-std::wstring CCTIDatagate::FetchPasswordKey() {
-  if (!session_) platform::com::IssueError(E_POINTER, L"There is no CRM session.");
-  const std::wstring address = instance_url_ + platform::deskkit::kOfflineCodePath;
-  Check(session_->SetUrlParameter(BStr(address).Get(), BStr(L"sid").Get(), BStr(session_id_).Get()));
+std::wstring cti::datagate::FetchPasswordKey(ICirlaSession* session, const std::wstring& instance_url,
+                                             const std::wstring& session_id) {
+  if (session == nullptr) platform::com::IssueError(E_POINTER, L"There is no CRM session.");
+  const std::wstring address = instance_url + platform::deskkit::kOfflineCodePath;
+  Check(session->SetUrlParameter(BStr(address).Get(), BStr(L"sid").Get(), BStr(session_id).Get()));
   BStr reply;
-  Check(session_->HttpRequest(BStr(address).Get(), BStr(L"GET").Get(), BStr(L"").Get(), BStr(L"").Get(), 0, 0,
-                              Variant().Get(), &reply));
-  return reply.Text().empty() ? std::wstring() : Reverse(reply.Text());
+  Check(session->HttpRequest(BStr(address).Get(), BStr(L"GET").Get(), BStr(L"").Get(), BStr(L"").Get(), 0, 0,
+                             Variant().Get(), &reply));
+  return reply.Text().empty() ? std::wstring() : CCTIDatagate::Reverse(reply.Text());
 }
 
-// The save worker stores parameters, the extension and call logs; there is
-// none yet, and without one nothing is saved.
-void CCTIDatagate::SaveUserParamsToCustomSetup(const CTIStringMap&) {}
+std::wstring CCTIDatagate::FetchPasswordKey() {
+  return cti::datagate::FetchPasswordKey(session_.Get(), instance_url_, session_id_);
+}
 
-void CCTIDatagate::SaveUserExtension(const std::wstring&) {}
+void CCTIDatagate::SaveUserParamsToCustomSetup(const CTIStringMap& params) {
+  if (save_thread_) save_thread_->SaveUserParamsToCustomSetup(params);
+}
 
-void CCTIDatagate::UpsertCallLog(CCTICallLog*) {
-  LogString(1, L"CCTIDatagate::UpsertCallLog: Could not save log; save thread does not exist.", L"");
+void CCTIDatagate::SaveUserExtension(const std::wstring& extension) {
+  if (save_thread_) save_thread_->SaveUserExtension(extension);
+}
+
+void CCTIDatagate::UpsertCallLog(CCTICallLog* call_log) {
+  if (!save_thread_) {
+    LogString(1, L"CCTIDatagate::UpsertCallLog: Could not save log; save thread does not exist.", L"");
+    return;
+  }
+  save_thread_->UpsertCallLog(call_log);
 }
 
 std::wstring CCTIDatagate::EncryptString(const std::wstring& text, const std::wstring& key) {

@@ -9,6 +9,7 @@
 #include "callpane/framework/datagate_internal.h"
 #include "callpane/framework/logger.h"
 #include "callpane/framework/record_ids.h"
+#include "callpane/framework/search_worker.h"
 #include "callpane/framework/text_helpers.h"
 #include "callpane/framework/user_interface.h"
 
@@ -29,10 +30,9 @@ bool Contains(const CTIStringList& list, const std::wstring& text) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::wstring Join(const CTIStringList& list, const wchar_t* separator) {
-  std::wstring joined;
-  for (const std::wstring& item : list) joined += (joined.empty() ? L"" : separator) + item;
-  return joined;
+std::wstring ValueOf(const CTIStringMap& map, const wchar_t* key) {
+  auto it = map.find(key);
+  return it == map.end() ? std::wstring() : it->second;
 }
 
 void LogCount(int level, const wchar_t* format, int count) {
@@ -176,12 +176,19 @@ void CCTIDatagate::Search(int call_type, const std::wstring& number, const CTISt
 
 void CCTIDatagate::SearchAsync(const std::wstring& call_id, int call_type, const std::wstring& number,
                                const CTIStringMap& attached_data, bool search_by_number) {
+  const std::wstring who = ValueOf(attached_data, kLogWhoKey);
+  const std::wstring what = ValueOf(attached_data, kLogWhatKey);
   CTIStringList queries;
   GenerateRQLQueries(call_type, attached_data, queries);
-  [[maybe_unused]] const std::wstring number_query =
-      search_by_number ? GenerateAniQuery(call_type, number) : std::wstring();
-  // The search worker runs the queries; there is none yet, so no results come.
-  LogString(1, L"CCTIDatagate::SearchAsync: Could not search; search thread does not exist.", L"");
+  // Without a number there is nothing to look up in the phone fields (as in
+  // Search); a search for empty braces would only be refused by the CRM.
+  const std::wstring number_query =
+      search_by_number && !number.empty() ? GenerateAniQuery(call_type, number) : std::wstring();
+  if (search_thread_) {
+    search_thread_->Search(call_type, call_id, number, who, what, queries, number_query);
+  } else {
+    LogString(1, L"CCTIDatagate::SearchAsync: Could not search; search thread does not exist.", L"");
+  }
   auto comments = attached_data.find(kCommentsKey);
   if (comments == attached_data.end() || comments->second.empty() || owner_ == nullptr) return;
   if (CCTICallLog* call_log = owner_->FindCallLog(call_id)) call_log->SetComments(comments->second);

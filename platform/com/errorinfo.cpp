@@ -28,7 +28,18 @@ class CErrorInfo final : public ComObject<CErrorInfo, IErrorInfo> {
   std::wstring source_;
 };
 
-thread_local IErrorInfo* t_error_info = nullptr;
+// The thread's error information, released when the thread ends, so that an
+// error that nobody asked for does not outlive its thread.
+struct ThreadErrorInfo {
+  ThreadErrorInfo() = default;
+  ThreadErrorInfo(const ThreadErrorInfo&) = delete;
+  ThreadErrorInfo& operator=(const ThreadErrorInfo&) = delete;
+  ~ThreadErrorInfo() {
+    if (info != nullptr) info->Release();
+  }
+  IErrorInfo* info = nullptr;
+};
+thread_local ThreadErrorInfo t_error_info;
 
 }  // namespace
 
@@ -47,14 +58,14 @@ HRESULT ReportError(const std::wstring& description, HRESULT hr, const std::wstr
 
 HRESULT SetErrorInfo(ULONG, IErrorInfo* info) {
   if (info) info->AddRef();
-  if (IErrorInfo* old = platform::com::t_error_info) old->Release();
-  platform::com::t_error_info = info;
+  if (IErrorInfo* old = platform::com::t_error_info.info) old->Release();
+  platform::com::t_error_info.info = info;
   return S_OK;
 }
 
 HRESULT GetErrorInfo(ULONG, IErrorInfo** info) {
   if (info == nullptr) return E_INVALIDARG;
-  *info = platform::com::t_error_info;
-  platform::com::t_error_info = nullptr;
+  *info = platform::com::t_error_info.info;
+  platform::com::t_error_info.info = nullptr;
   return *info ? S_OK : S_FALSE;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "deskkit/crm_types.h"
+#include "win32/threads.h"
 
 struct sqlite3;
 
@@ -62,6 +63,9 @@ struct JournalEntry {
   std::wstring operation;  // e.g. L"Query", L"HttpRequest", L"SetSoapHeader"
   std::wstring detail;     // statement, "METHOD address", "header/field=value", ...
   std::wstring body;       // HTTP request body
+  // The thread that made the call, so that a test can tell the calls of
+  // sessions on several threads apart.
+  DWORD thread_id = GetCurrentThreadId();
 };
 
 // The answer to a create or an update: the id, or an error (number not 0).

@@ -57,10 +57,27 @@ class DatagateTest : public ::testing::Test {
     for (const wchar_t* field : {L"Name", L"Extension"}) crm_->AddLayoutItem(L"Internal", L"User", field);
   }
 
-  // "Operation detail" of every journal entry whose operation is listed.
+  // The calls that reached the CRM from this thread (the adapter's), not
+  // those of the save and search workers on sessions of their own.
+  std::vector<platform::deskkit::JournalEntry> OwnJournal() {
+    std::vector<platform::deskkit::JournalEntry> own;
+    for (platform::deskkit::JournalEntry& entry : crm_->Journal()) {
+      if (entry.thread_id == GetCurrentThreadId()) own.push_back(std::move(entry));
+    }
+    return own;
+  }
+  // The statements of this thread's queries and searches, in order.
+  std::vector<std::wstring> OwnStatements() {
+    std::vector<std::wstring> statements;
+    for (const platform::deskkit::JournalEntry& entry : OwnJournal()) {
+      if (entry.operation == L"Query" || entry.operation == L"Search") statements.push_back(entry.detail);
+    }
+    return statements;
+  }
+  // "Operation detail" of every entry of this thread whose operation is listed.
   std::vector<std::wstring> Calls(const std::vector<std::wstring>& operations) {
     std::vector<std::wstring> calls;
-    for (const platform::deskkit::JournalEntry& entry : crm_->Journal()) {
+    for (const platform::deskkit::JournalEntry& entry : OwnJournal()) {
       for (const std::wstring& operation : operations) {
         if (entry.operation == operation) calls.push_back(entry.operation + L" " + entry.detail);
       }

@@ -54,7 +54,7 @@ class DatagateSearchTest : public DatagateTest {
     }
     return labels;
   }
-  std::vector<std::wstring> Statements() { return crm_->Statements(); }
+  std::vector<std::wstring> Statements() { return OwnStatements(); }
 
   std::wstring northwind_, grace_, ada_, case_;
   std::unique_ptr<CCTICallLog> log_;
@@ -336,19 +336,6 @@ TEST_F(DatagateSearchTest, DisplayNames) {
   EXPECT_EQ(set->GetObjectType(), L"ACCOUNT");
   EXPECT_EQ(set->GetPluralLabel(), L"Accounts");
   EXPECT_EQ(sets.size(), 1u);
-}
-
-TEST_F(DatagateSearchTest, AnAsynchronousSearchNeedsTheSearchWorker) {
-  auto log = std::make_unique<CCTICallLog>(ui_.get(), L"Call", 1, false);
-  log->SetCallObjectId(L"call-7");
-  CCTICallLog* kept = log.get();
-  ui_->AddCallLog(log.release());
-  Datagate().SearchAsync(L"call-7", kLayoutInbound, L"4155550101", {{L"COMMENTS", L"VIP"}, {L"Case.CaseNumber", L"1"}},
-                         true);
-  EXPECT_EQ(kept->GetComments(), L"VIP");
-  EXPECT_TRUE(Statements().empty());
-  EXPECT_TRUE(Logged(L"Generated query Select CaseNumber,Subject,Id From CASE Where CaseNumber='1'."));
-  EXPECT_TRUE(Logged(L"CCTIDatagate::SearchAsync: Could not search; search thread does not exist."));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(DatagateTest, ANewUserIsReadFromTheCrm) {
 TEST_F(DatagateTest, TheLayoutRequestCarriesTheSessionHeader) {
   Login();
   std::wstring body;
-  for (const auto& entry : crm_->Journal()) {
+  for (const auto& entry : OwnJournal()) {
     if (entry.operation == L"HttpRequest") body = entry.body;
   }
   EXPECT_EQ(body.rfind(L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><soapenv:Envelope", 0), 0u);
@@ -88,9 +88,9 @@ TEST_F(DatagateTest, TheLayoutRequestCarriesTheSessionHeader) {
 TEST_F(DatagateTest, SessionChangesOfTheSameUserAndLogout) {
   AddStandardLayout();
   Login();
-  const size_t calls = crm_->Journal().size();
+  const size_t calls = OwnJournal().size();
   Login();  // the same pair again: nothing at all
-  EXPECT_EQ(crm_->Journal().size(), calls);
+  EXPECT_EQ(OwnJournal().size(), calls);
 
   const std::wstring second = crm_->StartSession(user_);
   Datagate().UpdateSid(kInstance, second);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "com/bstr.h"
+#include "com/errorinfo.h"
 #include "com/guid.h"
 #include "com/object.h"
 #include "com/support.h"
@@ -157,6 +160,29 @@ TEST(ComError, CarriesCodeAndThreadDescription) {
   EXPECT_EQ(ComError(E_FAIL).ErrorMessage(), L"COM error E_FAIL");
   ComPtr<ITest> none;
   EXPECT_THROW(none->Value(), ComError);
+}
+
+int g_error_infos_destroyed = 0;
+class CCountedErrorInfo final : public platform::com::ComObject<CCountedErrorInfo, IErrorInfo> {
+ public:
+  HRESULT GetGUID(GUID*) override { return E_NOTIMPL; }
+  HRESULT GetSource(BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetDescription(BSTR*) override { return E_NOTIMPL; }
+
+ private:
+  ~CCountedErrorInfo() override { ++g_error_infos_destroyed; }
+  friend class platform::com::ComObject<CCountedErrorInfo, IErrorInfo>;
+};
+
+TEST(ComError, ErrorInformationNobodyAskedForEndsWithItsThread) {
+  g_error_infos_destroyed = 0;
+  std::thread([] {
+    IErrorInfo* info = CCountedErrorInfo::Create();
+    SetErrorInfo(0, info);
+    info->Release();
+    EXPECT_EQ(g_error_infos_destroyed, 0);  // the thread holds it
+  }).join();
+  EXPECT_EQ(g_error_infos_destroyed, 1);
 }
 
 }  // namespace

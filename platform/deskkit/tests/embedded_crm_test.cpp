@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "text/wtext.h"
 
@@ -195,6 +196,19 @@ TEST(EmbeddedCrm, JournalAndFaults) {
   EXPECT_EQ(crm->Journal().front().operation, L"Query");
   crm->ClearJournal();
   EXPECT_TRUE(crm->Journal().empty());
+
+  // Each entry names the thread that made the call.
+  DWORD other = 0;
+  std::thread([&] {
+    other = GetCurrentThreadId();
+    crm->Query(sid, L"Select Id From Lead");
+  }).join();
+  crm->Query(sid, L"Select Id From Contact");
+  const std::vector<JournalEntry> journal = crm->Journal();
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal[0].thread_id, other);
+  EXPECT_EQ(journal[1].thread_id, GetCurrentThreadId());
+  EXPECT_NE(other, GetCurrentThreadId());
 }
 
 TEST(EmbeddedCrm, TheDemoData) {
